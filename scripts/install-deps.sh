@@ -8,6 +8,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev
   libbrotli-dev liburiparser-dev nlohmann-json3-dev libpng-dev zlib1g-dev
   libcairo2-dev fonts-dejavu-core
+  libexpected-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils-mingw-w64-x86-64
   xvfb xauth x11-utils python3 procps util-linux
