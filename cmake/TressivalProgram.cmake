@@ -1,25 +1,36 @@
-# tressival_add_build_settings(<target> START_PAGE <url>)
-#   Makes an object library holding the compiled-in build settings (the start page and the
-#   application identifier derived from its host). The identifier is worked out here, at build time.
+# tressival_add_build_settings(<target> START_PAGE <url> [VIEW_START_SCRIPTS <file>...])
+#   Makes an object library holding the compiled-in build settings (the start page, the
+#   application identifier derived from its host, and the texts of the page scripts that every
+#   document gets, none by default). The identifier is worked out here, at build time. Relative
+#   script paths are taken from the calling folder's source directory.
 function(tressival_add_build_settings target)
-  cmake_parse_arguments(ARG "" "START_PAGE" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "START_PAGE" "VIEW_START_SCRIPTS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tressival_add_build_settings(${target}): unexpected ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  set(scripts "")
+  foreach(script IN LISTS ARG_VIEW_START_SCRIPTS)
+    cmake_path(ABSOLUTE_PATH script BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" NORMALIZE)
+    list(APPEND scripts "${script}")
+  endforeach()
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}.cpp")
   add_custom_command(
     OUTPUT "${out}"
-    COMMAND tressival_gen_build_settings "${ARG_START_PAGE}" "${out}"
-    DEPENDS tressival_gen_build_settings
+    COMMAND tressival_gen_build_settings "${ARG_START_PAGE}" "${out}" ${scripts}
+    DEPENDS tressival_gen_build_settings ${scripts}
     COMMENT "Compiling in the start page ${ARG_START_PAGE}"
     VERBATIM)
   add_library(${target} OBJECT "${out}")
   target_link_libraries(${target} PRIVATE tressival_build_settings_api)
 endfunction()
 
-# tressival_add_program(<name> START_PAGE <url>)
+# tressival_add_program(<name> START_PAGE <url> [VIEW_START_SCRIPTS <file>...])
 #   The program: its entry, every component, and one set of build settings. Test builds differ from the
-#   shipped program only in the start page they pass here.
+#   shipped program only in the start page and the page scripts they pass here.
 function(tressival_add_program name)
-  cmake_parse_arguments(ARG "" "START_PAGE" "" ${ARGN})
-  tressival_add_build_settings(${name}_build_settings START_PAGE "${ARG_START_PAGE}")
+  cmake_parse_arguments(ARG "" "START_PAGE" "VIEW_START_SCRIPTS" ${ARGN})
+  tressival_add_build_settings(${name}_build_settings START_PAGE "${ARG_START_PAGE}"
+    VIEW_START_SCRIPTS ${ARG_VIEW_START_SCRIPTS})
   add_executable(${name} "${PROJECT_SOURCE_DIR}/src/main.cpp")
   target_link_libraries(${name} PRIVATE tressival_core ${name}_build_settings)
 endfunction()
