@@ -461,7 +461,8 @@ class Bench:
 
     def run(self, program, expected):
         """Starts the program on a fresh profile, waits for its page's report and measures the tree.
-        Returns (seconds from exec to the report, report, (PSS KiB, by kind) or None)."""
+        Returns (seconds from exec to the report, wall-clock time of the exec, report, and for a load
+        run the tree's (PSS KiB, PSS KiB by kind))."""
         with tempfile.TemporaryDirectory(prefix="shell-bench-") as home:
             env = dict(os.environ)
             env.pop("WAYLAND_DISPLAY", None)
@@ -474,7 +475,7 @@ class Bench:
             log_path = os.path.join(home, "output.log")
             self.server.expect(expected)
             with open(log_path, "wb") as log:
-                started = time.monotonic()
+                started, started_wall = time.monotonic(), time.time()
                 proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                         start_new_session=True)
                 try:
@@ -492,7 +493,7 @@ class Bench:
                     stop_tree(proc, self.keep)
             if self.verbose:
                 sys.stderr.write(self.tail(log_path))
-            return expected.arrived_at - started, expected.report, memory
+            return expected.arrived_at - started, started_wall, expected.report, memory
 
     @staticmethod
     def tail(path, lines=15):
@@ -537,17 +538,19 @@ def load_phase(bench, subject, minimal, rounds, warmup):
     samples = {subject.label: [], minimal.label: []}
     for index in range(warmup + rounds):
         for program in (subject, minimal):
-            elapsed, report, (pss, by_kind) = bench.run(program, Expected("load", new_token()))
+            elapsed, started_wall, report, (pss, by_kind) = bench.run(program, Expected("load", new_token()))
             if index < warmup:
                 continue
-            # The page's own clock splits the time: before the navigation started (process, toolkit and
-            # engine start-up) and from there to the load event.
-            origin_ms = report.get("time_origin_ms")
+            # The page's own clock splits the time: up to the navigation's start (process, toolkit and
+            # engine start-up, the shell's own work) and from there to the load event (the page, with
+            # whatever scripts the program puts into it).
+            origin_ms, load_event_ms = report.get("time_origin_ms"), report.get("load_event_ms")
+            page_clock = all(isinstance(v, (int, float)) for v in (origin_ms, load_event_ms))
             samples[program.label].append({
                 "load_ms": elapsed * 1000, "pss_mib": pss / 1024,
-                "page_load_ms": report.get("load_event_ms"),
-                "pss_mib_by_kind": {k: v / 1024 for k, v in by_kind.items()},
-                "time_origin_ms": origin_ms})
+                "navigation_start_ms": origin_ms - started_wall * 1000 if page_clock else None,
+                "page_load_ms": load_event_ms if page_clock else None,
+                "pss_mib_by_kind": {k: v / 1024 for k, v in by_kind.items()}})
             print(f"    round {index - warmup + 1:>3} {program.label:<18} {elapsed * 1000:8.1f} ms "
                   f"{pss / 1024:8.1f} MiB", flush=True)
     return samples
@@ -559,11 +562,13 @@ def print_load(samples, subject, minimal):
     for key, name, unit in (("load_ms", "exec to load event", "ms"), ("pss_mib", "whole-tree PSS", "MiB")):
         results[key] = summarise(name, unit, GOALS[key], [s[key] for s in samples[subject.label]],
                                  [s[key] for s in samples[minimal.label]], subject.label, minimal.label)
-    print("  of the load time, from the navigation start to the load event (page clock, ms)")
+    print("  the load time split by the page's clock (median ms)")
     for label in (subject.label, minimal.label):
-        page = [s["page_load_ms"] for s in samples[label] if isinstance(s["page_load_ms"], (int, float))]
-        if page:
-            print(f"    {label:<18} median {statistics.median(page):10.2f}")
+        split = [(s["navigation_start_ms"], s["page_load_ms"]) for s in samples[label]
+                 if s["page_load_ms"] is not None]
+        if split:
+            print(f"    {label:<18} exec to navigation start {statistics.median(a for a, _ in split):8.1f}, "
+                  f"navigation start to load event {statistics.median(b for _, b in split):8.1f}")
     print("  PSS by process (median MiB)")
     for label in (subject.label, minimal.label):
         kinds = sorted({k for s in samples[label] for k in s["pss_mib_by_kind"]})
@@ -579,7 +584,7 @@ def round_trip_phase(bench, subject, minimal_path, references, rounds, iteration
     samples = {p.label: [] for p in programs}
     for index in range(rounds):
         for program in programs:
-            _, report, _ = bench.run(program, Expected("roundtrip", new_token(), iterations, warmup))
+            _, _, report, _ = bench.run(program, Expected("roundtrip", new_token(), iterations, warmup))
             batches = report.get("batch_us")
             if "error" in report or not batches or not all(isinstance(b, (int, float)) for b in batches):
                 raise BenchError(f"{program.label}: the round-trip page failed: {report.get('error', report)}")
