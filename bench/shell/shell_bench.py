@@ -529,9 +529,13 @@ def summarise(name, unit, goal, subject, reference, subject_label, reference_lab
     for label, values in ((subject_label, subject), (reference_label, reference)):
         print(f"    {label:<18} median {statistics.median(values):10.2f}   "
               f"min {min(values):10.2f}   max {max(values):10.2f}")
-    print(f"    ratio {ratio:.3f} (95% interval {low:.3f} to {high:.3f}); goal at most {goal:.2f}: {verdict}")
+    # Neighbouring runs share the machine's mood: the median of each round's own ratio shrugs off load
+    # that comes and goes over the minutes of the whole run.
+    paired = statistics.median(s / r for s, r in zip(subject, reference))
+    print(f"    ratio {ratio:.3f} (95% interval {low:.3f} to {high:.3f}; median of the rounds' own ratios "
+          f"{paired:.3f}); goal at most {goal:.2f}: {verdict}")
     return {"unit": unit, "subject": subject, "reference": reference, "ratio": ratio,
-            "ratio_interval": [low, high], "goal": goal, "met": ratio <= goal}
+            "ratio_interval": [low, high], "paired_ratio": paired, "goal": goal, "met": ratio <= goal}
 
 
 def load_phase(bench, subject, minimal, rounds, warmup):
