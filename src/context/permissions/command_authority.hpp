@@ -53,7 +53,8 @@ struct ScopeCache {
     bool operator==(const ScopeCache&) const = default;
 };
 
-// The program's grant set, resolved from its capabilities. Command keys are full command names.
+// The program's grant set, resolved from its capabilities. Command keys are full command names. This
+// program grants nothing: its set is the value-initialised one, every map empty and the flag false.
 struct ResolvedGrants {
     TextMap<std::vector<CommandGrant>> allowed_commands{};
     TextMap<std::vector<CommandGrant>> denied_commands{};
