@@ -14,10 +14,14 @@
 
 namespace tressival::testing_icons {
 
-inline std::vector<std::uint8_t> read_committed(const std::string& name) {
-    std::ifstream in(std::string(TRESSIVAL_ICONS_DIR) + "/" + name, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open icons/" << name;
+inline std::vector<std::uint8_t> read_whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot open " << path;
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::vector<std::uint8_t> read_committed(const std::string& name) {
+    return read_whole_file(std::string(TRESSIVAL_ICONS_DIR) + "/" + name);
 }
 
 inline std::uint32_t le16(std::span<const std::uint8_t> b, std::size_t at) {

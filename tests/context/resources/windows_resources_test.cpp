@@ -1,5 +1,6 @@
-// Reads the compiled resource file record by record, and the version block node by node, with a
-// reader of its own: what the resource compiler wrote is checked, not assumed.
+// Reads the compiled resource file record by record, the version block node by node, and the
+// linkable object's resource tree, with readers of its own: what the resource compiler wrote is
+// checked, not assumed.
 #include "context/icon/committed_icon_file.hpp"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <span>
@@ -48,11 +47,8 @@ struct Resource {
 class ResourceFile {
 public:
     static ResourceFile read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        EXPECT_TRUE(in) << "cannot open " << path;
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         ResourceFile file;
-        file.parse(bytes);
+        file.parse(testing_icons::read_whole_file(path));
         return file;
     }
 
@@ -103,13 +99,9 @@ private:
     }
 };
 
-std::string resource_file_path() {
-    return TRESSIVAL_RESOURCE_FILE;
-}
-
 class WindowsResources : public testing::Test {
 protected:
-    static void SetUpTestSuite() { file_ = new ResourceFile(ResourceFile::read(resource_file_path())); }
+    static void SetUpTestSuite() { file_ = new ResourceFile(ResourceFile::read(TRESSIVAL_RESOURCE_FILE)); }
     static void TearDownTestSuite() {
         delete file_;
         file_ = nullptr;
@@ -326,6 +318,90 @@ TEST_F(WindowsResources, ManifestIsTheOneLineCommonControlsDependency) {
               "  name=\"Microsoft.Windows.Common-Controls\"  version=\"6.0.0.0\"  processorArchitecture=\"*\""
               "  publicKeyToken=\"6595b64144ccf1df\"  language=\"*\"  />  </dependentAssembly>  </dependency>"
               "  </assembly> ");
+}
+
+// The object to link into the executable: its .rsrc section holds the resource tree of type, name
+// and language directories, whose leaves are data entries (offset, size, code page, reserved).
+struct LinkedResource {
+    std::uint32_t language;
+    std::uint32_t code_page;
+    std::vector<std::uint8_t> data;
+};
+
+std::map<ResourceKey, LinkedResource> read_resource_object(Bytes b) {
+    std::map<ResourceKey, LinkedResource> out;
+    if (b.size() < 20) {
+        ADD_FAILURE() << "the object is shorter than its header";
+        return out;
+    }
+    const std::size_t sections = le16(b, 2);
+    const std::size_t table = 20 + le16(b, 16);
+    Bytes rsrc;
+    for (std::size_t i = 0; i < sections && table + 40 * (i + 1) <= b.size(); ++i) {
+        const std::size_t at = table + 40 * i;
+        const std::size_t size = le32(b, at + 16);
+        const std::size_t offset = le32(b, at + 20);
+        if (std::string(b.begin() + at, b.begin() + at + 8) == std::string(".rsrc\0\0\0", 8) && offset <= b.size() &&
+            size <= b.size() - offset) {
+            rsrc = b.subspan(offset, size);
+        }
+    }
+    if (rsrc.empty()) {
+        ADD_FAILURE() << "the object has no .rsrc section";
+        return out;
+    }
+    // Calls `visit(id, offset)` for every entry of the directory at `at`; false when it lies outside.
+    const auto entries = [&](std::size_t at, auto&& visit) {
+        if (at + 16 > rsrc.size()) {
+            return false;
+        }
+        const std::size_t count = le16(rsrc, at + 12) + le16(rsrc, at + 14);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t entry = at + 16 + 8 * i;
+            if (entry + 8 > rsrc.size()) {
+                return false;
+            }
+            visit(le32(rsrc, entry), le32(rsrc, entry + 4));
+        }
+        return true;
+    };
+    constexpr std::uint32_t subdirectory = 0x80000000u;
+    const bool whole = entries(0, [&](std::uint32_t type, std::uint32_t names) {
+        EXPECT_TRUE(names & subdirectory);
+        EXPECT_TRUE(entries(names & ~subdirectory, [&](std::uint32_t id, std::uint32_t languages) {
+            EXPECT_TRUE(languages & subdirectory);
+            EXPECT_TRUE(entries(languages & ~subdirectory, [&](std::uint32_t language, std::uint32_t leaf) {
+                ASSERT_FALSE(leaf & subdirectory);
+                ASSERT_LE(leaf + 16, rsrc.size());
+                // In the object the data offset counts from the section's start; the link makes it an RVA.
+                const std::size_t offset = le32(rsrc, leaf);
+                const std::size_t size = le32(rsrc, leaf + 4);
+                ASSERT_LE(offset, rsrc.size());
+                ASSERT_LE(size, rsrc.size() - offset);
+                const Bytes data = rsrc.subspan(offset, size);
+                out[{type, id}] = LinkedResource{language, le32(rsrc, leaf + 8), {data.begin(), data.end()}};
+            }));
+        }));
+    });
+    EXPECT_TRUE(whole) << "the resource tree runs past the .rsrc section";
+    return out;
+}
+
+TEST_F(WindowsResources, LinkableObjectCarriesTheSameResourcesWithCodePageZero) {
+    const auto object = read_resource_object(testing_icons::read_whole_file(TRESSIVAL_RESOURCE_OBJECT));
+    std::vector<ResourceKey> object_keys;
+    for (const auto& [key, linked] : object) {
+        object_keys.push_back(key);
+        SCOPED_TRACE("resource " + std::to_string(key.type) + "/" + std::to_string(key.id));
+        EXPECT_EQ(linked.language, english_united_states);
+        EXPECT_EQ(linked.code_page, 0u);
+        EXPECT_EQ(linked.data, get(key.type, key.id).data);
+    }
+    std::vector<ResourceKey> res_keys;
+    for (const auto& entry : file_->resources) {
+        res_keys.push_back(entry.first);
+    }
+    EXPECT_EQ(object_keys, res_keys);
 }
 
 } // namespace
