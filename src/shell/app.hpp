@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "runtime/result.hpp"
+#include "shell/errors.hpp"
 
 namespace tressival {
 struct ApplicationContext;
@@ -15,14 +16,6 @@ namespace tressival::shell {
 
 // The fixed message of a failed build step; the report adds ": " and the error's description.
 inline constexpr std::string_view build_failure_message = "error while running truss application";
-
-// The error of the build step. Its description is what the fatal-failure report prints after the
-// build-step message.
-struct ShellError {
-    std::string message;
-
-    std::string debug_description() const { return message; }
-};
 
 struct AppParts;
 

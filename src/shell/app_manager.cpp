@@ -1,0 +1,29 @@
+#include "shell/app_manager.hpp"
+
+#include <utility>
+
+namespace tressival::shell {
+
+AppManager::AppManager(ShellSettings settings, InvokeKey key, std::string page_script,
+                       CommandHandler command_handler, CommandBridge::LineWriter stderr_line)
+    : settings_(std::move(settings)), key_(key), page_script_(std::move(page_script)),
+      bridge_(std::move(key), settings_.decide,
+              [this](std::string_view plugin, const Invocation& invocation) {
+                  return plugins_.dispatch(plugin, invocation);
+              },
+              std::move(command_handler), std::move(stderr_line)) {}
+
+nlohmann::json AppManager::plugin_settings(std::string_view plugin_name) const {
+    auto found = settings_.plugin_settings.find(std::string(plugin_name));
+    return found == settings_.plugin_settings.end() ? nlohmann::json() : found->second;
+}
+
+std::vector<std::string> AppManager::view_start_scripts() const {
+    std::vector<std::string> scripts;
+    scripts.reserve(1 + settings_.view_start_scripts.size());
+    scripts.push_back(page_script_);
+    scripts.insert(scripts.end(), settings_.view_start_scripts.begin(), settings_.view_start_scripts.end());
+    return scripts;
+}
+
+} // namespace tressival::shell

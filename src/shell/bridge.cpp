@@ -1,0 +1,139 @@
+#include "shell/bridge.hpp"
+
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <variant>
+
+#include "shell/plugins.hpp"
+#include "shell/transport.hpp"
+
+namespace tressival::shell {
+namespace {
+
+struct ParsedRequest {
+    std::string command;
+    nlohmann::json args;
+    std::map<std::string, std::string> headers;
+};
+
+BridgeAnswer dropped() { return {BridgeAnswer::Kind::dropped, {}}; }
+
+BridgeAnswer rejected(const std::string& text) {
+    return {BridgeAnswer::Kind::rejected, nlohmann::json(text).dump()};
+}
+
+BridgeAnswer answer(const CommandResult& result) {
+    if (!result) {
+        return rejected(result.error());
+    }
+    // Invalid UTF-8 in a handler's result is replaced rather than thrown at the transport.
+    return {BridgeAnswer::Kind::resolved, result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+}
+
+Result<ParsedRequest, std::string> read_fields(nlohmann::json& request) {
+    ParsedRequest parsed;
+    auto cmd = request.find("cmd");
+    if (cmd == request.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty()) {
+        return unexpected(std::string("invalid command request: \"cmd\" must be a non-empty string"));
+    }
+    parsed.command = std::move(cmd->get_ref<std::string&>());
+    auto args = request.find("args");
+    parsed.args = args == request.end() ? nlohmann::json::object() : std::move(*args);
+    auto headers = request.find("headers");
+    if (headers != request.end()) {
+        if (!headers->is_object()) {
+            return unexpected(std::string("invalid command request: \"headers\" must be an object of strings"));
+        }
+        for (auto& [name, value] : headers->items()) {
+            if (!value.is_string()) {
+                return unexpected(std::string("invalid command request: \"headers\" must be an object of strings"));
+            }
+            parsed.headers.emplace(name, value.get<std::string>());
+        }
+    }
+    return parsed;
+}
+
+} // namespace
+
+RequestOrigin classify_origin(std::string_view engine_origin) {
+    return engine_origin == transport::own_origin ? RequestOrigin::own : RequestOrigin::remote;
+}
+
+CommandBridge::CommandBridge(InvokeKey key, AccessDecider decide, PluginDispatch plugins,
+                             CommandHandler app_handler, LineWriter stderr_line)
+    : key_(std::move(key)), decide_(std::move(decide)), plugins_(std::move(plugins)),
+      app_handler_(std::move(app_handler)), stderr_line_(std::move(stderr_line)) {}
+
+BridgeAnswer CommandBridge::handle(const TransportRequest& request) const {
+    if (request.oversized || request.body.size() > transport::max_request_bytes) {
+        stderr_line_("truss: dropped a command request larger than the bridge accepts");
+        return dropped();
+    }
+    // No exceptions: a body that is not JSON, or holds invalid UTF-8, parses to a discarded value.
+    nlohmann::json parsed = nlohmann::json::parse(request.body, nullptr, false);
+    if (!parsed.is_object()) {
+        stderr_line_("truss: dropped a command request that is not a JSON object");
+        return dropped();
+    }
+    auto key = parsed.find("key");
+    if (key == parsed.end() || !key->is_string() || !key_.matches(key->get_ref<const std::string&>())) {
+        // Neither key is shown: the line is for the developer, and the page may read stderr's
+        // surroundings no better than it reads this.
+        stderr_line_("truss: dropped a command request with a missing or wrong invoke key");
+        return dropped();
+    }
+    auto fields = read_fields(parsed);
+    if (!fields) {
+        return rejected(fields.error());
+    }
+    const RequestOrigin origin = classify_origin(request.origin);
+    const permissions::CommandRequest access{
+        .own_origin = origin == RequestOrigin::own,
+        .page_origin = request.origin,
+        .window = request.window,
+        .webview = request.window,
+    };
+    const Invocation invocation{fields->command, fields->args, fields->headers, origin};
+    return answer(route(fields->command, invocation, access));
+}
+
+CommandResult CommandBridge::route(std::string_view full_name, const Invocation& invocation,
+                                   const permissions::CommandRequest& request) const {
+    const permissions::AccessDecision decision = decide_(full_name, request);
+    if (const auto* refused = std::get_if<permissions::Refused>(&decision)) {
+        return unexpected(refused->message);
+    }
+    if (std::holds_alternative<permissions::ToChannelFetch>(decision)) {
+        const permissions::ToPlugin fetch{std::string(channel_plugin_name), std::string(channel_fetch_command)};
+        const Invocation call{fetch.command, invocation.args, invocation.headers, invocation.origin};
+        if (auto result = plugins_(fetch.plugin, call)) {
+            return std::move(*result);
+        }
+        return unexpected(permissions::command_not_found_message(fetch));
+    }
+    if (const auto* plugin = std::get_if<permissions::ToPlugin>(&decision)) {
+        const Invocation call{plugin->command, invocation.args, invocation.headers, invocation.origin};
+        if (auto result = plugins_(plugin->plugin, call)) {
+            return std::move(*result);
+        }
+        return unexpected(permissions::command_not_found_message(*plugin));
+    }
+    const auto& app = std::get<permissions::ToAppHandler>(decision);
+    if (app_handler_) {
+        if (auto result = app_handler_(invocation)) {
+            return std::move(*result);
+        }
+    }
+    return unexpected(permissions::command_not_found_message(app));
+}
+
+void write_stderr_line(std::string_view line) {
+    std::string text(line);
+    text.push_back('\n');
+    // One unbuffered write, so lines from several threads do not interleave; a missing stream is fine.
+    std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+} // namespace tressival::shell

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/result.hpp"
+#include "shell/bridge.hpp"
+#include "shell/errors.hpp"
+#include "shell/shell_settings.hpp"
+#include "shell/window_spec.hpp"
+
+// The interface each platform backend implements: the event loop, its windows and their browser views.
+namespace tressival::shell {
+
+// What every browser view of the application shares.
+struct ViewEnvironment {
+    // Names the browser profile folder in the user's data folder.
+    std::string profile_identifier;
+    // Placed, in order, into every document of every frame before the document's own scripts.
+    std::vector<std::string> start_scripts;
+    // Answers one bridge request; called on the loop's thread, and must answer at once.
+    std::function<BridgeAnswer(const TransportRequest&)> bridge;
+    OwnOriginResolver own_origin;
+};
+
+class EventLoop {
+public:
+    virtual ~EventLoop() = default;
+
+    // Creates a native window with its browser view and navigates the view to the start address.
+    virtual Result<void, ShellError> create_window(const WindowSpec& spec, const std::optional<WindowIcon>& icon) = 0;
+
+    // Runs on the calling thread: first `on_start`, then events until the last window is gone, a quit
+    // message (SIGINT, SIGTERM) arrives or `exit` is called. Returns the exit code. Before returning,
+    // the views and the profile have finished writing.
+    virtual int run(std::function<void()> on_start) = 0;
+
+    virtual void exit(int code) = 0;
+};
+
+using EventLoopFactory = std::function<Result<std::unique_ptr<EventLoop>, ShellError>(ViewEnvironment)>;
+
+namespace platform {
+// The platform's event loop on the calling thread; fails where no display can be opened.
+Result<std::unique_ptr<EventLoop>, ShellError> create_event_loop(ViewEnvironment environment);
+} // namespace platform
+
+} // namespace tressival::shell

@@ -1,0 +1,56 @@
+#include "shell/linux/profile.hpp"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tressival::shell::linux_backend {
+namespace {
+
+const char* home_folder(const Environment& env) {
+    const char* home = env("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/' ? entry->pw_dir : nullptr;
+}
+
+} // namespace
+
+Result<std::filesystem::path, std::string> profile_directory(std::string_view identifier, const Environment& env) {
+    if (identifier.empty() || identifier.find('/') != std::string_view::npos || identifier == "." ||
+        identifier == "..") {
+        return unexpected("the application identifier `" + std::string(identifier) + "` cannot name a folder");
+    }
+    std::filesystem::path base;
+    if (const char* data_home = env("XDG_DATA_HOME"); data_home != nullptr && data_home[0] == '/') {
+        base = data_home;
+    } else if (const char* home = home_folder(env)) {
+        base = std::filesystem::path(home) / ".local" / "share";
+    } else {
+        return unexpected(std::string("cannot find the user's data folder: neither XDG_DATA_HOME nor a home folder is set"));
+    }
+    return base / std::string(identifier);
+}
+
+Result<void, std::string> ensure_private_directory(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder.parent_path(), error);
+    if (error) {
+        return unexpected("cannot create " + folder.parent_path().string() + ": " + error.message());
+    }
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return unexpected("cannot create " + folder.string() + ": " + std::strerror(errno));
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return unexpected(folder.string() + " is not a folder");
+    }
+    return {};
+}
+
+} // namespace tressival::shell::linux_backend

@@ -1,0 +1,49 @@
+// The shell's system services on Linux.
+#include <sys/random.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "shell/platform.hpp"
+
+namespace tressival::shell::platform {
+
+void fill_random(std::span<std::byte> out) {
+    std::size_t filled = 0;
+    while (filled < out.size()) {
+        const ssize_t got = ::getrandom(out.data() + filled, out.size() - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            std::fputs("truss: the system's random source failed\n", stderr);
+            std::abort();
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+}
+
+bool on_main_thread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
+std::vector<std::string> command_line() {
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\0', start);
+        if (end == std::string::npos) {
+            end = all.size();
+        }
+        arguments.emplace_back(all, start, end - start);
+        start = end + 1;
+    }
+    return arguments;
+}
+
+} // namespace tressival::shell::platform

@@ -1,0 +1,78 @@
+#include "shell/page_script.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "shell/transport.hpp"
+
+namespace tressival::shell {
+namespace {
+
+// Everything the script calls later is taken when it runs, at the start of the document, so page
+// scripts that replace globals afterwards do not see the request (and the key inside it).
+constexpr std::string_view page_script_template = R"js((function () {
+  "use strict";
+  if (Object.prototype.hasOwnProperty.call(window, "__TRUSS__")) { return; }
+  const key = @KEY@;
+  const endpoint = @ENDPOINT@;
+  const dropped = @DROPPED@;
+  const send = window.fetch.bind(window);
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const encode = encodeURIComponent;
+  const PromiseType = Promise;
+  const freeze = Object.freeze;
+  function describe(error) { return error instanceof Error ? error.message : String(error); }
+  function invoke(command, args, options) {
+    return new PromiseType(function (resolve, reject) {
+      const name = String(command);
+      let body;
+      try {
+        body = stringify({
+          key: key,
+          cmd: name,
+          args: args === undefined ? {} : args,
+          headers: (options && options.headers) || {}
+        });
+      } catch (error) {
+        reject(describe(error));
+        return;
+      }
+      send(endpoint + encode(name), {
+        method: "POST",
+        body: body,
+        headers: { "Content-Type": "text/plain" },
+        credentials: "omit",
+        cache: "no-store"
+      }).then(function (response) {
+        if (response.status === dropped) { return undefined; }
+        return response.text().then(function (text) {
+          const value = text.length > 0 ? parse(text) : null;
+          if (response.ok) { resolve(value); } else { reject(value); }
+        });
+      }).catch(function (error) { reject(describe(error)); });
+    });
+  }
+  Object.defineProperty(window, "__TRUSS__", {
+    value: freeze({ invoke: invoke }),
+    enumerable: false,
+    configurable: false,
+    writable: false
+  });
+})();
+)js";
+
+void replace_once(std::string& text, std::string_view placeholder, std::string_view value) {
+    text.replace(text.find(placeholder), placeholder.size(), value);
+}
+
+} // namespace
+
+std::string render_page_script(std::string_view invoke_key) {
+    std::string script(page_script_template);
+    replace_once(script, "@KEY@", nlohmann::json(std::string(invoke_key)).dump());
+    replace_once(script, "@ENDPOINT@", nlohmann::json(std::string(transport::bridge_endpoint)).dump());
+    replace_once(script, "@DROPPED@", std::to_string(transport::status_dropped));
+    return script;
+}
+
+} // namespace tressival::shell

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Where pages find the shell. Both addresses use schemes of the shell's own, which backends serve
+// from the process itself; no request to them leaves the machine.
+namespace tressival::shell::transport {
+
+// The application's own origin, which serves the embedded assets.
+inline constexpr std::string_view own_origin_scheme = "truss";
+inline constexpr std::string_view own_origin = "truss://localhost";
+
+// The command bridge's endpoint: the page script posts one request per command here, with the
+// command's name as the path.
+inline constexpr std::string_view bridge_scheme = "truss-ipc";
+inline constexpr std::string_view bridge_endpoint = "truss-ipc://localhost/";
+
+// Requests above this size are refused unread: no command of the shell takes more, and a page must
+// not make the process buffer without bound.
+inline constexpr std::size_t max_request_bytes = 1024 * 1024;
+
+// Status codes of the bridge's answers, as the page script reads them.
+inline constexpr int status_resolved = 200;
+inline constexpr int status_dropped = 204;
+inline constexpr int status_rejected = 400;
+
+} // namespace tressival::shell::transport
