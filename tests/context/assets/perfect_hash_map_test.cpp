@@ -28,7 +28,10 @@ BuiltMap build(std::vector<std::string> keys) {
     BuiltMap built{std::move(keys), {}, {}};
     const std::vector<std::string_view> views(built.keys.begin(), built.keys.end());
     auto layout = tressival::perfect_hash::build_layout(views, tressival::asset_hash_key);
-    EXPECT_TRUE(layout.has_value()) << layout.error().debug_description();
+    if (!layout) {
+        ADD_FAILURE() << layout.error().debug_description();
+        return built;
+    }
     built.displacements = layout->displacements;
     for (const std::size_t slot : layout->slots) {
         built.entries.push_back({built.keys[slot], slot});
