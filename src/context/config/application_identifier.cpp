@@ -1,6 +1,6 @@
 #include "context/config/application_identifier.hpp"
 
-#include <uriparser/Uri.h>
+#include "context/config/url.hpp"
 
 #include <vector>
 
@@ -27,18 +27,11 @@ std::string application_identifier_for_host(std::string_view host) {
 }
 
 std::optional<std::string> host_of_url(std::string_view url) {
-    std::string text(url);
-    UriUriA uri;
-    const char* error_pos = nullptr;
-    if (uriParseSingleUriA(&uri, text.c_str(), &error_pos) != URI_SUCCESS) {
+    auto parsed = parse_url(url);
+    if (!parsed || parsed->host().empty()) {
         return std::nullopt;
     }
-    std::optional<std::string> host;
-    if (uri.scheme.first != nullptr && uri.hostText.first != nullptr) {
-        host.emplace(uri.hostText.first, uri.hostText.afterLast);
-    }
-    uriFreeUriMembersA(&uri);
-    return host;
+    return parsed->host();
 }
 
 } // namespace tressival
