@@ -77,6 +77,7 @@ TEST(OwnOrigin, EveryPathOfTheProgramShowsTheFallbackPage) {
         {"/%69ndex.html", "text/html"},
         {"/caf%C3%A9", "text/html"},
         {"/%FF%FE", "text/html"},
+        {"index.html", "text/html"},   // no asset key, yet a request that serving answers
         {"/INDEX.HTML", "text/html"},
         {"/../../etc/passwd", "text/html"},
     };
