@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
             out << "  std::string_view{" << cpp_string_literal(script) << ", " << script.size() << "},\n";
         }
         out << "};\n} // namespace\n"
-            << "extern const std::span<const std::string_view> view_start_scripts{view_start_script_texts};\n";
+            << "extern const std::span<const std::string_view> "
+               "view_start_scripts{view_start_script_texts};\n";
     }
     out << "} // namespace tressival::build_settings\n";
     out.close();

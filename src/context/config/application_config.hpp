@@ -4,11 +4,10 @@
 #include "context/config/url.hpp"
 #include "context/config/window_definition.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -167,7 +166,7 @@ struct WindowsPackaging {
 
 struct LinuxPackaging {
     std::string release = "1";
-    SeededMap<std::filesystem::path, std::filesystem::path> deb_files;  // target path to source path
+    SeededMap<std::filesystem::path, std::filesystem::path> deb_files; // target path to source path
     SeededMap<std::filesystem::path, std::filesystem::path> rpm_files;
     std::optional<std::string> desktop_template;
 };
@@ -213,7 +212,7 @@ struct BundleSection {
     PackagingTargets targets = AllPackagingTargets{};
     std::optional<std::string> publisher;
     std::optional<std::string> home_page;
-    std::vector<std::string> icon;  // relative to the configuration's own folder
+    std::vector<std::string> icon; // relative to the configuration's own folder
     std::optional<BundleResources> resources;
     std::optional<std::string> copyright;
     std::optional<std::string> licence;

@@ -11,7 +11,8 @@ std::string application_identifier_for_host(std::string_view host) {
     std::size_t start = 0;
     while (true) {
         std::size_t dot = host.find('.', start);
-        labels.push_back(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        labels.push_back(
+            host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (dot == std::string_view::npos) {
             break;
         }

@@ -1,12 +1,11 @@
 #include "context/config/hash_seeds.hpp"
 
-#include <sys/random.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <sys/random.h>
 
 namespace tressival {
 
@@ -34,7 +33,9 @@ HashSeeds draw_seeds() {
     return seeds;
 }
 
-constexpr std::uint64_t rotate_left(std::uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+constexpr std::uint64_t rotate_left(std::uint64_t x, int bits) {
+    return (x << bits) | (x >> (64 - bits));
+}
 
 std::uint64_t little_endian_word(const unsigned char* p, std::size_t count) {
     std::uint64_t word = 0;
@@ -100,9 +101,13 @@ HashSeeds new_hash_seeds() {
     return handed_out;
 }
 
-std::uint64_t sip_hash_1_3(HashSeeds seeds, std::string_view bytes) { return sip_hash<1, 3>(seeds, bytes); }
+std::uint64_t sip_hash_1_3(HashSeeds seeds, std::string_view bytes) {
+    return sip_hash<1, 3>(seeds, bytes);
+}
 
-std::uint64_t sip_hash_2_4(HashSeeds seeds, std::string_view bytes) { return sip_hash<2, 4>(seeds, bytes); }
+std::uint64_t sip_hash_2_4(HashSeeds seeds, std::string_view bytes) {
+    return sip_hash<2, 4>(seeds, bytes);
+}
 
 std::size_t SeededHash<std::filesystem::path>::operator()(const std::filesystem::path& key) const {
     // A zero byte never occurs inside a path element, so it keeps "ab" + "c" apart from "a" + "bc".

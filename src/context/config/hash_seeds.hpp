@@ -29,12 +29,10 @@ std::uint64_t sip_hash_1_3(HashSeeds seeds, std::string_view bytes);
 std::uint64_t sip_hash_2_4(HashSeeds seeds, std::string_view bytes);
 
 // The hasher of the seeded maps: keyed by seeds drawn from new_hash_seeds when it is made.
-template <class Key>
-class SeededHash;
+template <class Key> class SeededHash;
 
-template <>
-class SeededHash<std::string> {
-public:
+template <> class SeededHash<std::string> {
+  public:
     SeededHash() : seeds_(new_hash_seeds()) {}
     explicit SeededHash(HashSeeds seeds) : seeds_(seeds) {}
 
@@ -43,26 +41,24 @@ public:
     }
     HashSeeds seeds() const { return seeds_; }
 
-private:
+  private:
     HashSeeds seeds_;
 };
 
 // Paths are equal element by element ("a//b" equals "a/b"), so the hash runs over the elements.
-template <>
-class SeededHash<std::filesystem::path> {
-public:
+template <> class SeededHash<std::filesystem::path> {
+  public:
     SeededHash() : seeds_(new_hash_seeds()) {}
     explicit SeededHash(HashSeeds seeds) : seeds_(seeds) {}
 
     std::size_t operator()(const std::filesystem::path& key) const;
     HashSeeds seeds() const { return seeds_; }
 
-private:
+  private:
     HashSeeds seeds_;
 };
 
 // A hash map whose hasher takes its seeds from new_hash_seeds.
-template <class Key, class Value>
-using SeededMap = std::unordered_map<Key, Value, SeededHash<Key>>;
+template <class Key, class Value> using SeededMap = std::unordered_map<Key, Value, SeededHash<Key>>;
 
 } // namespace tressival

@@ -2,10 +2,9 @@
 
 #include "context/config/quoted_text.hpp"
 
-#include <uriparser/Uri.h>
-
 #include <charconv>
 #include <new>
+#include <uriparser/Uri.h>
 
 namespace tressival {
 
@@ -20,7 +19,7 @@ std::string range_text(const UriTextRangeA& range) {
 
 // Owns uriparser's parse result for the length of one call.
 class ParsedUri {
-public:
+  public:
     ParsedUri() = default;
     ParsedUri(const ParsedUri&) = delete;
     ParsedUri& operator=(const ParsedUri&) = delete;
@@ -28,7 +27,7 @@ public:
 
     UriUriA* get() { return &uri_; }
 
-private:
+  private:
     UriUriA uri_{};
 };
 
@@ -90,8 +89,8 @@ Result<Url, UrlError> parse_url(std::string_view input) {
     Url url;
     url.text_ = to_text(parsed.get());
     ParsedUri normal;
-    if (uriParseSingleUriExA(normal.get(), url.text_.data(), url.text_.data() + url.text_.size(), &error_at) !=
-        URI_SUCCESS) {
+    if (uriParseSingleUriExA(normal.get(), url.text_.data(), url.text_.data() + url.text_.size(),
+                             &error_at) != URI_SUCCESS) {
         return fail(UrlError::Kind::invalid_syntax);
     }
     const UriUriA* uri = normal.get();

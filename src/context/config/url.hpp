@@ -13,10 +13,10 @@ namespace tressival {
 // Why a text is not an absolute URL.
 struct UrlError {
     enum class Kind {
-        invalid_syntax,         // not a URI at all
-        relative_without_base,  // a relative reference, and no base was given
-        empty_host,             // "http" or "https" with no host
-        invalid_port,           // a port beyond 65535
+        invalid_syntax,        // not a URI at all
+        relative_without_base, // a relative reference, and no base was given
+        empty_host,            // "http" or "https" with no host
+        invalid_port,          // a port beyond 65535
     };
 
     Kind kind;
@@ -29,7 +29,7 @@ struct UrlError {
 // An absolute URL, owned and normalised: scheme and host in lower case, percent-escapes in upper case,
 // dot segments removed, and an empty path of "http" or "https" written as "/".
 class Url {
-public:
+  public:
     // The whole normalised text, as a browser view is pointed at it.
     const std::string& text() const { return text_; }
     const std::string& scheme() const { return scheme_; }
@@ -42,7 +42,7 @@ public:
 
     friend bool operator==(const Url&, const Url&) = default;
 
-private:
+  private:
     friend Result<Url, UrlError> parse_url(std::string_view text);
     Url() = default;
 

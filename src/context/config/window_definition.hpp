@@ -14,15 +14,15 @@
 namespace tressival {
 
 // Where a window's browser view starts.
-struct ExternalUrl {          // an "http" or "https" address, navigated to unchanged
+struct ExternalUrl { // an "http" or "https" address, navigated to unchanged
     Url url;
     friend bool operator==(const ExternalUrl&, const ExternalUrl&) = default;
 };
-struct ApplicationPath {      // a path inside the application, served on its own origin
+struct ApplicationPath { // a path inside the application, served on its own origin
     std::filesystem::path path;
     friend bool operator==(const ApplicationPath&, const ApplicationPath&) = default;
 };
-struct CustomSchemeUrl {      // an address of any other scheme, the application's own schemes
+struct CustomSchemeUrl { // an address of any other scheme, the application's own schemes
     Url url;
     friend bool operator==(const CustomSchemeUrl&, const CustomSchemeUrl&) = default;
 };
@@ -59,10 +59,33 @@ struct PreventOverflowMargin {
 using PreventOverflow = std::variant<bool, PreventOverflowMargin>;
 
 enum class WindowEffect {
-    appearance_based, light, dark, medium_light, ultra_dark, titlebar, selection, menu, popover, sidebar,
-    header_view, sheet, window_background, hud_window, full_screen_ui, tooltip, content_background,
-    under_window_background, under_page_background, mica, mica_dark, mica_light, tabbed, tabbed_dark,
-    tabbed_light, blur, acrylic,
+    appearance_based,
+    light,
+    dark,
+    medium_light,
+    ultra_dark,
+    titlebar,
+    selection,
+    menu,
+    popover,
+    sidebar,
+    header_view,
+    sheet,
+    window_background,
+    hud_window,
+    full_screen_ui,
+    tooltip,
+    content_background,
+    under_window_background,
+    under_page_background,
+    mica,
+    mica_dark,
+    mica_light,
+    tabbed,
+    tabbed_dark,
+    tabbed_light,
+    blur,
+    acrylic,
 };
 
 enum class WindowEffectState { follows_window_active_state, active, inactive };
@@ -93,7 +116,7 @@ struct WindowDefinition {
     bool center = false;
     std::optional<double> x;
     std::optional<double> y;
-    double width = 800;   // inner size, in logical pixels
+    double width = 800; // inner size, in logical pixels
     double height = 600;
     std::optional<double> min_width;
     std::optional<double> min_height;

@@ -12,8 +12,8 @@
 
 namespace tressival {
 
-using nlohmann::json;
 using config_detail::quoted_text;
+using nlohmann::json;
 
 StartLocation start_location_from_text(std::string_view text) {
     auto url = parse_url(text);
@@ -41,8 +41,7 @@ struct Mismatch {
     std::string message;
 };
 
-template <class T>
-using Read = Result<T, Mismatch>;
+template <class T> using Read = Result<T, Mismatch>;
 
 std::string describe(const json& value) {
     switch (value.type()) {
@@ -57,7 +56,8 @@ std::string describe(const json& value) {
     case json::value_t::string: {
         const auto& text = value.get_ref<const std::string&>();
         constexpr std::size_t shown = 60;
-        return "the text " + (text.size() <= shown ? quoted_text(text) : quoted_text(text.substr(0, shown)) + "...");
+        return "the text " +
+               (text.size() <= shown ? quoted_text(text) : quoted_text(text.substr(0, shown)) + "...");
     }
     case json::value_t::array:
         return "a list of " + std::to_string(value.size()) + (value.size() == 1 ? " value" : " values");
@@ -125,14 +125,14 @@ Read<Url> read_url(const json& value) {
 
 Read<StartLocation> read_start_location(const json& value) {
     if (!value.is_string()) {
-        return expected("a start location (an absolute URL or a path inside the application, as a text)", value);
+        return expected("a start location (an absolute URL or a path inside the application, as a text)",
+                        value);
     }
     return start_location_from_text(value.get_ref<const std::string&>());
 }
 
 // An integer in [0, max]; floating-point numbers are not taken, even when they are whole.
-template <class Unsigned>
-Read<Unsigned> read_unsigned(const json& value, std::string_view what) {
+template <class Unsigned> Read<Unsigned> read_unsigned(const json& value, std::string_view what) {
     constexpr auto max = std::numeric_limits<Unsigned>::max();
     if (value.is_number_unsigned() && value.get<std::uint64_t>() <= max) {
         return static_cast<Unsigned>(value.get<std::uint64_t>());
@@ -145,8 +145,9 @@ Read<Unsigned> read_unsigned(const json& value, std::string_view what) {
 }
 
 std::string ascii_lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    });
     return text;
 }
 
@@ -234,7 +235,8 @@ Read<PreventOverflow> read_prevent_overflow(const json& value) {
 // ---- colours -----------------------------------------------------------------------------------------
 
 constexpr std::string_view colour_forms =
-    "a colour: a hexadecimal text (\"#rrggbb\", \"#rrggbbaa\", \"#rgb\" or \"#rgba\"), a list of three or four "
+    "a colour: a hexadecimal text (\"#rrggbb\", \"#rrggbbaa\", \"#rgb\" or \"#rgba\"), a list of three or "
+    "four "
     "whole numbers from 0 to 255, or an object with `red`, `green`, `blue` and `alpha`";
 
 int hex_digit(char c) {
@@ -291,8 +293,8 @@ Read<Color> read_colour(const json& value) {
         return Color{channels[0], channels[1], channels[2], channels[3]};
     }
     if (value.is_object()) {
-        if (auto checked = check_fields(value, {"red", "green", "blue", "alpha"}, {"red", "green", "blue", "alpha"},
-                                        colour_forms);
+        if (auto checked = check_fields(value, {"red", "green", "blue", "alpha"},
+                                        {"red", "green", "blue", "alpha"}, colour_forms);
             !checked) {
             return unexpected(std::move(checked.error()));
         }
@@ -339,14 +341,18 @@ constexpr std::array<std::pair<std::string_view, BackgroundThrottling>, 3> throt
     {"throttle", BackgroundThrottling::throttle},
 }};
 
-Read<BackgroundThrottling> read_background_throttling(const json& value) { return read_name(value, throttling_names); }
+Read<BackgroundThrottling> read_background_throttling(const json& value) {
+    return read_name(value, throttling_names);
+}
 
 constexpr std::array<std::pair<std::string_view, ScrollBarStyle>, 2> scroll_bar_names{{
     {"default", ScrollBarStyle::default_style},
     {"fluentOverlay", ScrollBarStyle::fluent_overlay},
 }};
 
-Read<ScrollBarStyle> read_scroll_bar_style(const json& value) { return read_name(value, scroll_bar_names); }
+Read<ScrollBarStyle> read_scroll_bar_style(const json& value) {
+    return read_name(value, scroll_bar_names);
+}
 
 constexpr std::array<std::pair<std::string_view, WindowEffect>, 27> effect_names{{
     {"appearanceBased", WindowEffect::appearance_based},
@@ -385,9 +391,10 @@ constexpr std::array<std::pair<std::string_view, WindowEffectState>, 3> effect_s
 }};
 
 Read<WindowEffects> read_window_effects(const json& value) {
-    if (auto checked = check_fields(value, {"effects", "state", "radius", "color"}, {"effects"},
-                                    "window effects (an object with `effects`, and optionally `state`, `radius` "
-                                    "and `color`)");
+    if (auto checked =
+            check_fields(value, {"effects", "state", "radius", "color"}, {"effects"},
+                         "window effects (an object with `effects`, and optionally `state`, `radius` "
+                         "and `color`)");
         !checked) {
         return unexpected(std::move(checked.error()));
     }
@@ -445,14 +452,11 @@ Read<std::array<std::uint8_t, 16>> read_data_store_identifier(const json& value)
 
 // ---- the settings ------------------------------------------------------------------------------------
 
-template <class T>
-struct is_optional : std::false_type {};
-template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
+template <class T> struct is_optional : std::false_type {};
+template <class T> struct is_optional<std::optional<T>> : std::true_type {};
 
 // Reads one setting into its member; an optional setting takes null as unset.
-template <auto Member, auto Reader>
-Read<void> assign(const json& value, WindowDefinition& window) {
+template <auto Member, auto Reader> Read<void> assign(const json& value, WindowDefinition& window) {
     auto& member = window.*Member;
     if constexpr (is_optional<std::remove_reference_t<decltype(member)>>::value) {
         if (value.is_null()) {
@@ -507,7 +511,9 @@ constexpr std::array<Setting, 61> settings{{
     {"decorations", {}, assign<&W::decorations, read_bool>},
     {"alwaysOnBottom", {"always-on-bottom"}, assign<&W::always_on_bottom, read_bool>},
     {"alwaysOnTop", {"always-on-top"}, assign<&W::always_on_top, read_bool>},
-    {"visibleOnAllWorkspaces", {"visible-on-all-workspaces"}, assign<&W::visible_on_all_workspaces, read_bool>},
+    {"visibleOnAllWorkspaces",
+     {"visible-on-all-workspaces"},
+     assign<&W::visible_on_all_workspaces, read_bool>},
     {"contentProtected", {"content-protected"}, assign<&W::content_protected, read_bool>},
     {"skipTaskbar", {"skip-taskbar"}, assign<&W::skip_taskbar, read_bool>},
     {"windowClassname", {}, assign<&W::window_classname, read_text>},
@@ -524,18 +530,24 @@ constexpr std::array<Setting, 61> settings{{
     {"parent", {}, assign<&W::parent, read_text>},
     {"proxyUrl", {"proxy-url"}, assign<&W::proxy_url, read_url>},
     {"zoomHotkeysEnabled", {"zoom-hotkeys-enabled"}, assign<&W::zoom_hotkeys_enabled, read_bool>},
-    {"browserExtensionsEnabled", {"browser-extensions-enabled"}, assign<&W::browser_extensions_enabled, read_bool>},
+    {"browserExtensionsEnabled",
+     {"browser-extensions-enabled"},
+     assign<&W::browser_extensions_enabled, read_bool>},
     {"useHttpsScheme", {"use-https-scheme"}, assign<&W::use_https_scheme, read_bool>},
     {"devtools", {}, assign<&W::devtools, read_bool>},
     {"backgroundColor", {"background-color"}, assign<&W::background_color, read_colour>},
-    {"backgroundThrottling", {"background-throttling"}, assign<&W::background_throttling, read_background_throttling>},
+    {"backgroundThrottling",
+     {"background-throttling"},
+     assign<&W::background_throttling, read_background_throttling>},
     {"javascriptDisabled", {"javascript-disabled"}, assign<&W::javascript_disabled, read_bool>},
     {"allowLinkPreview", {"allow-link-preview"}, assign<&W::allow_link_preview, read_bool>},
     {"disableInputAccessoryView",
      {"disable-input-accessory-view", "disable_input_accessory_view"},
      assign<&W::disable_input_accessory_view, read_bool>},
     {"dataDirectory", {"data-directory"}, assign<&W::data_directory, read_path>},
-    {"dataStoreIdentifier", {"data-store-identifier"}, assign<&W::data_store_identifier, read_data_store_identifier>},
+    {"dataStoreIdentifier",
+     {"data-store-identifier"},
+     assign<&W::data_store_identifier, read_data_store_identifier>},
     {"scrollBarStyle", {"scroll-bar-style"}, assign<&W::scroll_bar_style, read_scroll_bar_style>},
     {"activityName", {"activity-name"}, assign<&W::activity_name, read_text>},
     {"createdByActivityName", {"created-by-activity-name"}, assign<&W::created_by_activity_name, read_text>},
@@ -560,7 +572,8 @@ std::optional<std::size_t> setting_named(std::string_view name) {
     return std::nullopt;
 }
 
-unexpected<SchemaError> schema_error(std::string setting, std::optional<std::size_t> position, std::string message) {
+unexpected<SchemaError> schema_error(std::string setting, std::optional<std::size_t> position,
+                                     std::string message) {
     return unexpected(SchemaError{std::move(setting), position, std::move(message)});
 }
 
@@ -570,7 +583,8 @@ Result<WindowDefinition, SchemaError> read_object(const json& object) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         const auto index = setting_named(it.key());
         if (!index) {
-            return schema_error(it.key(), std::nullopt, "unknown key, neither a window setting nor an alias of one");
+            return schema_error(it.key(), std::nullopt,
+                                "unknown key, neither a window setting nor an alias of one");
         }
         const Setting& setting = settings[*index];
         if (given_as[*index] != nullptr) {
@@ -588,8 +602,9 @@ Result<WindowDefinition, SchemaError> read_object(const json& object) {
 Result<WindowDefinition, SchemaError> read_list(const json& list) {
     if (list.size() < shortest_list || list.size() > settings.size()) {
         return schema_error({}, std::nullopt,
-                            "a window definition given as a list holds " + std::to_string(shortest_list) + " to " +
-                                std::to_string(settings.size()) + " values (at least through `backgroundColor`), found " +
+                            "a window definition given as a list holds " + std::to_string(shortest_list) +
+                                " to " + std::to_string(settings.size()) +
+                                " values (at least through `backgroundColor`), found " +
                                 std::to_string(list.size()));
     }
     WindowDefinition window;
@@ -611,7 +626,8 @@ Result<WindowDefinition, SchemaError> read_window_definition(const json& value) 
         return read_list(value);
     }
     return schema_error({}, std::nullopt,
-                        "expected a window definition (an object or a list of values), found " + describe(value));
+                        "expected a window definition (an object or a list of values), found " +
+                            describe(value));
 }
 
 } // namespace tressival

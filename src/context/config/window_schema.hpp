@@ -3,9 +3,8 @@
 #include "context/config/window_definition.hpp"
 #include "runtime/result.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 

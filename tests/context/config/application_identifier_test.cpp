@@ -22,12 +22,12 @@ TEST_P(ApplicationIdentifier, ReversesTheHostLabelsAndAppendsTheProduct) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, ApplicationIdentifier,
-    testing::Values(IdentifierCase{"TwoLabels", "https://orlimo.com/tressival/", "com.orlimo.tressival.win"},
-                    IdentifierCase{"ThreeLabels", "https://app.orlimo.com/tressival/", "com.orlimo.app.tressival.win"},
-                    // The host is read as the program reads it, so the profile folder cannot differ by case.
-                    IdentifierCase{"HostInCapitals", "https://App.Orlimo.COM/tressival/",
-                                   "com.orlimo.app.tressival.win"},
-                    IdentifierCase{"AddressAndPort", "http://127.0.0.1:8080/tressival/", "1.0.0.127.tressival.win"}),
+    testing::Values(
+        IdentifierCase{"TwoLabels", "https://orlimo.com/tressival/", "com.orlimo.tressival.win"},
+        IdentifierCase{"ThreeLabels", "https://app.orlimo.com/tressival/", "com.orlimo.app.tressival.win"},
+        // The host is read as the program reads it, so the profile folder cannot differ by case.
+        IdentifierCase{"HostInCapitals", "https://App.Orlimo.COM/tressival/", "com.orlimo.app.tressival.win"},
+        IdentifierCase{"AddressAndPort", "http://127.0.0.1:8080/tressival/", "1.0.0.127.tressival.win"}),
     CaseName());
 
 TEST(HostOfUrl, NothingForTextThatIsNoAbsoluteUrlWithAHost) {

@@ -1,8 +1,7 @@
 #include "context/config/build_settings.hpp"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 

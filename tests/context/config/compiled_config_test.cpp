@@ -2,7 +2,6 @@
 #include "context/config/compiled_config.hpp"
 
 #include <gtest/gtest.h>
-
 #include <variant>
 
 namespace tressival {
@@ -10,7 +9,7 @@ namespace {
 
 // This test links the shipped program's default build settings.
 class CompiledConfig : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto built = build_application_config();
         ASSERT_TRUE(built.has_value()) << built.error().debug_description();
@@ -52,7 +51,8 @@ TEST_F(CompiledConfig, ProductNameAndTitleAreSeparateCopies) {
 TEST_F(CompiledConfig, WhatTheShellReadsAtRunTimeKeepsItsDefaults) {
     EXPECT_FALSE(config.app.security.freeze_prototype);
     EXPECT_TRUE(config.app.security.capabilities.empty());
-    const auto* installer = std::get_if<WebView2InstallerChoice>(&config.bundle.windows_packaging.webview2_provisioning);
+    const auto* installer =
+        std::get_if<WebView2InstallerChoice>(&config.bundle.windows_packaging.webview2_provisioning);
     ASSERT_NE(installer, nullptr) << "a fixed runtime would change the environment at start-up";
     EXPECT_TRUE(installer->silent);
     EXPECT_TRUE(config.plugins.entries.empty());

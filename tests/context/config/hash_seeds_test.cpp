@@ -1,8 +1,7 @@
 #include "context/config/hash_seeds.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 
@@ -51,8 +50,8 @@ TEST(SipHash, DependsOnTheSeeds) {
 // Paths that compare equal must hash equal, or a map would hold both as different keys.
 TEST(SeededPathHash, AgreesWithPathEquality) {
     const SeededHash<std::filesystem::path> hash(HashSeeds{7, 9});
-    const std::array<std::pair<const char*, const char*>, 2> equal{{{"usr//share/a", "usr/share/a"},
-                                                                     {"/opt/x", "/opt/x"}}};
+    const std::array<std::pair<const char*, const char*>, 2> equal{
+        {{"usr//share/a", "usr/share/a"}, {"/opt/x", "/opt/x"}}};
     for (const auto& [a, b] : equal) {
         ASSERT_EQ(std::filesystem::path(a), std::filesystem::path(b));
         EXPECT_EQ(hash(a), hash(b)) << a << " and " << b;

@@ -1,9 +1,7 @@
+#include "context/config/case_name.hpp"
 #include "context/config/url.hpp"
 
-#include "context/config/case_name.hpp"
-
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 
@@ -35,22 +33,22 @@ TEST_P(ParseValidUrl, KeepsTheNormalisedTextAndItsParts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, ParseValidUrl,
-    testing::Values(
-        ValidUrl{"StartPage", "https://orlimo.com/tressival/", "https://orlimo.com/tressival/", "https", "orlimo.com",
-                 std::nullopt, "/tressival/"},
-        ValidUrl{"CaseAndDotSegments", "HTTPS://Orlimo.COM/a/../tressival/./", "https://orlimo.com/tressival/",
-                 "https", "orlimo.com", std::nullopt, "/tressival/"},
-        ValidUrl{"EmptyHttpPathBecomesSlash", "http://127.0.0.1:8080?q=1#top", "http://127.0.0.1:8080/?q=1#top",
-                 "http", "127.0.0.1", 8080, "/"},
-        ValidUrl{"Ipv6HostIsWrittenInFull", "http://[::1]:9000/x",
-                 "http://[0000:0000:0000:0000:0000:0000:0000:0001]:9000/x", "http",
-                 "[0000:0000:0000:0000:0000:0000:0000:0001]", 9000, "/x"},
-        ValidUrl{"UserInfoIsNotTheHost", "https://user:pw@example.com/", "https://user:pw@example.com/", "https",
-                 "example.com", std::nullopt, "/"},
-        ValidUrl{"CustomSchemeKeepsAnEmptyPath", "truss://localhost", "truss://localhost", "truss", "localhost",
-                 std::nullopt, ""},
-        ValidUrl{"NoAuthority", "data:text/html,hello", "data:text/html,hello", "data", "", std::nullopt,
-                 "text/html,hello"}),
+    testing::Values(ValidUrl{"StartPage", "https://orlimo.com/tressival/", "https://orlimo.com/tressival/",
+                             "https", "orlimo.com", std::nullopt, "/tressival/"},
+                    ValidUrl{"CaseAndDotSegments", "HTTPS://Orlimo.COM/a/../tressival/./",
+                             "https://orlimo.com/tressival/", "https", "orlimo.com", std::nullopt,
+                             "/tressival/"},
+                    ValidUrl{"EmptyHttpPathBecomesSlash", "http://127.0.0.1:8080?q=1#top",
+                             "http://127.0.0.1:8080/?q=1#top", "http", "127.0.0.1", 8080, "/"},
+                    ValidUrl{"Ipv6HostIsWrittenInFull", "http://[::1]:9000/x",
+                             "http://[0000:0000:0000:0000:0000:0000:0000:0001]:9000/x", "http",
+                             "[0000:0000:0000:0000:0000:0000:0000:0001]", 9000, "/x"},
+                    ValidUrl{"UserInfoIsNotTheHost", "https://user:pw@example.com/",
+                             "https://user:pw@example.com/", "https", "example.com", std::nullopt, "/"},
+                    ValidUrl{"CustomSchemeKeepsAnEmptyPath", "truss://localhost", "truss://localhost",
+                             "truss", "localhost", std::nullopt, ""},
+                    ValidUrl{"NoAuthority", "data:text/html,hello", "data:text/html,hello", "data", "",
+                             std::nullopt, "text/html,hello"}),
     CaseName());
 
 struct InvalidUrl {
@@ -73,18 +71,19 @@ TEST_P(ParseInvalidUrl, ReportsWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, ParseInvalidUrl,
-    testing::Values(
-        InvalidUrl{"Empty", "", UrlError::Kind::relative_without_base, "relative URL without a base: \"\""},
-        InvalidUrl{"RelativePath", "index.html", UrlError::Kind::relative_without_base,
-                   "relative URL without a base: \"index.html\""},
-        InvalidUrl{"SpaceInHost", "https://exa mple.com/", UrlError::Kind::invalid_syntax,
-                   "invalid URL syntax at offset 11 of \"https://exa mple.com/\""},
-        InvalidUrl{"ZeroByteAndControlsAreEscaped", std::string("https://a\0b/\n", 13),
-                   UrlError::Kind::invalid_syntax, "invalid URL syntax at offset 9 of \"https://a\\x00b/\\x0a\""},
-        InvalidUrl{"HttpsWithoutHost", "https:///tressival/", UrlError::Kind::empty_host,
-                   "empty host: \"https:///tressival/\""},
-        InvalidUrl{"PortBeyond65535", "https://orlimo.com:65536/", UrlError::Kind::invalid_port,
-                   "invalid port number: \"https://orlimo.com:65536/\""}),
+    testing::Values(InvalidUrl{"Empty", "", UrlError::Kind::relative_without_base,
+                               "relative URL without a base: \"\""},
+                    InvalidUrl{"RelativePath", "index.html", UrlError::Kind::relative_without_base,
+                               "relative URL without a base: \"index.html\""},
+                    InvalidUrl{"SpaceInHost", "https://exa mple.com/", UrlError::Kind::invalid_syntax,
+                               "invalid URL syntax at offset 11 of \"https://exa mple.com/\""},
+                    InvalidUrl{"ZeroByteAndControlsAreEscaped", std::string("https://a\0b/\n", 13),
+                               UrlError::Kind::invalid_syntax,
+                               "invalid URL syntax at offset 9 of \"https://a\\x00b/\\x0a\""},
+                    InvalidUrl{"HttpsWithoutHost", "https:///tressival/", UrlError::Kind::empty_host,
+                               "empty host: \"https:///tressival/\""},
+                    InvalidUrl{"PortBeyond65535", "https://orlimo.com:65536/", UrlError::Kind::invalid_port,
+                               "invalid port number: \"https://orlimo.com:65536/\""}),
     CaseName());
 
 } // namespace

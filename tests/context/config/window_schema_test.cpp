@@ -1,10 +1,8 @@
+#include "context/config/case_name.hpp"
 #include "context/config/window_schema.hpp"
 
-#include "context/config/case_name.hpp"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace tressival {
@@ -12,7 +10,9 @@ namespace {
 
 using nlohmann::json;
 
-Url url(const char* text) { return parse_url(text).value(); }
+Url url(const char* text) {
+    return parse_url(text).value();
+}
 
 // The 50 values through `backgroundColor`, each as an absent key would leave it.
 json shortest_default_list() {
@@ -58,15 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, ReadValidDefinition,
     testing::Values(
         ValidCase{"EmptyObject", json::object(), unchanged},
-        ValidCase{"MainWindow",
-                  json::parse(R"({"label": "main", "url": "https://orlimo.com/tressival/", "title": "Tressival",
+        ValidCase{
+            "MainWindow",
+            json::parse(R"({"label": "main", "url": "https://orlimo.com/tressival/", "title": "Tressival",
                                  "width": 1180, "height": 820})"),
-                  [](WindowDefinition& w) {
-                      w.url = ExternalUrl{url("https://orlimo.com/tressival/")};
-                      w.title = "Tressival";
-                      w.width = 1180;
-                      w.height = 820;
-                  }},
+            [](WindowDefinition& w) {
+                w.url = ExternalUrl{url("https://orlimo.com/tressival/")};
+                w.title = "Tressival";
+                w.width = 1180;
+                w.height = 820;
+            }},
         // The three roads of a start location.
         ValidCase{"UrlRelativeTextIsAnApplicationPath", json{{"url", "pages/about.html"}},
                   [](WindowDefinition& w) { w.url = ApplicationPath{"pages/about.html"}; }},
@@ -78,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                   [](WindowDefinition& w) { w.url = ApplicationPath{"https://exa mple.com/"}; }},
         // Aliases, the snake-case one among them.
         ValidCase{"KebabAliases",
-                  json{{"min-width", 400}, {"always-on-top", true}, {"user-agent", "probe"}, {"scroll-bar-style", "fluentOverlay"}},
+                  json{{"min-width", 400},
+                       {"always-on-top", true},
+                       {"user-agent", "probe"},
+                       {"scroll-bar-style", "fluentOverlay"}},
                   [](WindowDefinition& w) {
                       w.min_width = 400;
                       w.always_on_top = true;
@@ -89,9 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
                   [](WindowDefinition& w) { w.disable_input_accessory_view = true; }},
         // Explicit null leaves an optional setting unset, whatever its type.
         ValidCase{"NullsForOptionalSettings",
-                  json{{"x", nullptr}, {"theme", nullptr}, {"preventOverflow", nullptr}, {"windowEffects", nullptr},
-                       {"proxyUrl", nullptr}, {"devtools", nullptr}, {"background-color", nullptr},
-                       {"dataStoreIdentifier", nullptr}, {"activityName", nullptr}},
+                  json{{"x", nullptr},
+                       {"theme", nullptr},
+                       {"preventOverflow", nullptr},
+                       {"windowEffects", nullptr},
+                       {"proxyUrl", nullptr},
+                       {"devtools", nullptr},
+                       {"background-color", nullptr},
+                       {"dataStoreIdentifier", nullptr},
+                       {"activityName", nullptr}},
                   unchanged},
         ValidCase{"NumbersMayHaveFractions", json{{"width", 1180.5}, {"x", -20}},
                   [](WindowDefinition& w) {
@@ -99,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
                       w.x = -20;
                   }},
         // theme and titleBarStyle are lower-cased; an unknown text gives the first choice.
-        ValidCase{"ThemeDarkInCapitals", json{{"theme", "DARK"}}, [](WindowDefinition& w) { w.theme = Theme::dark; }},
+        ValidCase{"ThemeDarkInCapitals", json{{"theme", "DARK"}},
+                  [](WindowDefinition& w) { w.theme = Theme::dark; }},
         ValidCase{"ThemeOtherTextIsLight", json{{"theme", "sepia"}},
                   [](WindowDefinition& w) { w.theme = Theme::light; }},
         ValidCase{"TitleBarStyleMixedCase", json{{"title-bar-style", "Overlay"}},
@@ -107,43 +118,62 @@ INSTANTIATE_TEST_SUITE_P(
         ValidCase{"TitleBarStyleOtherTextIsVisible", json{{"titleBarStyle", "hidden"}}, unchanged},
         // The three forms of a colour.
         ValidCase{"ColourHexWithHash", json{{"backgroundColor", "#1e1E2e"}},
-                  [](WindowDefinition& w) { w.background_color = Color{0x1e, 0x1e, 0x2e, 255}; }},
+                  [](WindowDefinition& w) {
+                      w.background_color = Color{0x1e, 0x1e, 0x2e, 255};
+                  }},
         ValidCase{"ColourHexWithAlphaWithoutHash", json{{"backgroundColor", "ff000080"}},
-                  [](WindowDefinition& w) { w.background_color = Color{255, 0, 0, 0x80}; }},
+                  [](WindowDefinition& w) {
+                      w.background_color = Color{255, 0, 0, 0x80};
+                  }},
         ValidCase{"ColourShortHex", json{{"backgroundColor", "#f80"}},
-                  [](WindowDefinition& w) { w.background_color = Color{0xff, 0x88, 0x00, 255}; }},
+                  [](WindowDefinition& w) {
+                      w.background_color = Color{0xff, 0x88, 0x00, 255};
+                  }},
         ValidCase{"ColourListOfThree", json{{"backgroundColor", {10, 20, 30}}},
-                  [](WindowDefinition& w) { w.background_color = Color{10, 20, 30, 255}; }},
+                  [](WindowDefinition& w) {
+                      w.background_color = Color{10, 20, 30, 255};
+                  }},
         ValidCase{"ColourListOfFour", json{{"backgroundColor", {10, 20, 30, 0}}},
-                  [](WindowDefinition& w) { w.background_color = Color{10, 20, 30, 0}; }},
-        ValidCase{"ColourObject", json{{"backgroundColor", {{"red", 1}, {"green", 2}, {"blue", 3}, {"alpha", 4}}}},
-                  [](WindowDefinition& w) { w.background_color = Color{1, 2, 3, 4}; }},
+                  [](WindowDefinition& w) {
+                      w.background_color = Color{10, 20, 30, 0};
+                  }},
+        ValidCase{"ColourObject",
+                  json{{"backgroundColor", {{"red", 1}, {"green", 2}, {"blue", 3}, {"alpha", 4}}}},
+                  [](WindowDefinition& w) {
+                      w.background_color = Color{1, 2, 3, 4};
+                  }},
         ValidCase{"WindowEffectsInFull",
                   json::parse(R"({"windowEffects": {"effects": ["mica", "fullScreenUI"], "state": "active",
                                                     "radius": 8, "color": [0, 0, 0, 128]}})"),
                   [](WindowDefinition& w) {
-                      w.window_effects =
-                          WindowEffects{{WindowEffect::mica, WindowEffect::full_screen_ui}, WindowEffectState::active, 8.0,
-                                        Color{0, 0, 0, 128}};
+                      w.window_effects = WindowEffects{{WindowEffect::mica, WindowEffect::full_screen_ui},
+                                                       WindowEffectState::active,
+                                                       8.0,
+                                                       Color{0, 0, 0, 128}};
                   }},
-        ValidCase{"WindowEffectsOnlyNames", json::parse(R"({"window-effects": {"effects": [], "state": null}})"),
+        ValidCase{"WindowEffectsOnlyNames",
+                  json::parse(R"({"window-effects": {"effects": [], "state": null}})"),
                   [](WindowDefinition& w) { w.window_effects = WindowEffects{}; }},
         ValidCase{"PreventOverflowSwitch", json{{"preventOverflow", true}},
                   [](WindowDefinition& w) { w.prevent_overflow = PreventOverflow{true}; }},
-        ValidCase{"PreventOverflowMargin", json::parse(R"({"prevent-overflow": {"width": 10, "height": 4294967295}})"),
-                  [](WindowDefinition& w) { w.prevent_overflow = PreventOverflowMargin{10, 4294967295u}; }},
-        ValidCase{"OtherValueTypes",
-                  json::parse(R"({"trafficLightPosition": {"x": 1.5, "y": 2}, "proxyUrl": "http://127.0.0.1:3128",
+        ValidCase{"PreventOverflowMargin",
+                  json::parse(R"({"prevent-overflow": {"width": 10, "height": 4294967295}})"),
+                  [](WindowDefinition& w) {
+                      w.prevent_overflow = PreventOverflowMargin{10, 4294967295u};
+                  }},
+        ValidCase{
+            "OtherValueTypes",
+            json::parse(R"({"trafficLightPosition": {"x": 1.5, "y": 2}, "proxyUrl": "http://127.0.0.1:3128",
                                  "backgroundThrottling": "suspend", "dataDirectory": "profiles/a",
                                  "dataStoreIdentifier": [0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,255]})"),
-                  [](WindowDefinition& w) {
-                      w.traffic_light_position = Position{1.5, 2};
-                      w.proxy_url = url("http://127.0.0.1:3128");
-                      w.background_throttling = BackgroundThrottling::suspend;
-                      w.data_directory = "profiles/a";
-                      w.data_store_identifier = std::array<std::uint8_t, 16>{0, 1, 2,  3,  4,  5,  6,  7,
-                                                                             8, 9, 10, 11, 12, 13, 14, 255};
-                  }},
+            [](WindowDefinition& w) {
+                w.traffic_light_position = Position{1.5, 2};
+                w.proxy_url = url("http://127.0.0.1:3128");
+                w.background_throttling = BackgroundThrottling::suspend;
+                w.data_directory = "profiles/a";
+                w.data_store_identifier =
+                    std::array<std::uint8_t, 16>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 255};
+            }},
         // The list form: 50 values suffice, the rest take their defaults; all 61 may be given.
         ValidCase{"ListOfFifty", shortest_default_list(), unchanged},
         ValidCase{"ListOfSixtyOne",
@@ -191,8 +221,9 @@ TEST_P(ReadInvalidDefinition, IsRejectedNamingTheSetting) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, ReadInvalidDefinition,
     testing::Values(
-        InvalidCase{"NumberForTheWhole", json(42), "", "window definition: expected a window definition (an object or "
-                                                       "a list of values), found the number 42"},
+        InvalidCase{"NumberForTheWhole", json(42), "",
+                    "window definition: expected a window definition (an object or "
+                    "a list of values), found the number 42"},
         InvalidCase{"NullForTheWhole", json(nullptr), "", "found null"},
         InvalidCase{"UnknownKey", json{{"widht", 800}}, "widht", "unknown key"},
         InvalidCase{"KeyAndAliasBoth", json{{"minWidth", 1}, {"min-width", 2}}, "minWidth",
@@ -201,48 +232,58 @@ INSTANTIATE_TEST_SUITE_P(
                     "window setting `width`: expected a number, found the text \"wide\""},
         InvalidCase{"TextForABoolean", json{{"resizable", "yes"}}, "resizable", "expected a boolean"},
         InvalidCase{"NumberForAText", json{{"label", 5}}, "label", "expected a text, found the number 5"},
-        InvalidCase{"NullForARequiredSetting", json{{"width", nullptr}}, "width", "expected a number, found null"},
+        InvalidCase{"NullForARequiredSetting", json{{"width", nullptr}}, "width",
+                    "expected a number, found null"},
         InvalidCase{"NullUrl", json{{"url", nullptr}}, "url", "expected a start location"},
         InvalidCase{"ListForUrl", json::parse(R"({"url": ["a"]})"), "url", "found a list of 1 value"},
         InvalidCase{"NullTitleBarStyle", json{{"titleBarStyle", nullptr}}, "titleBarStyle", "found null"},
         InvalidCase{"NumberForTheme", json{{"theme", 1}}, "theme", "expected a theme"},
         InvalidCase{"ScrollBarStyleIsExact", json{{"scrollBarStyle", "FluentOverlay"}}, "scrollBarStyle",
                     "expected one of \"default\" or \"fluentOverlay\", found the text \"FluentOverlay\""},
-        InvalidCase{"BackgroundThrottlingIsExact", json{{"background-throttling", "Suspend"}}, "backgroundThrottling",
-                    "expected one of \"disabled\", \"suspend\" or \"throttle\""},
-        InvalidCase{"ProxyUrlNotAUrl", json{{"proxyUrl", "not a url"}}, "proxyUrl", "expected an absolute URL"},
-        InvalidCase{"ColourFiveDigits", json{{"backgroundColor", "#12345"}}, "backgroundColor", "expected a colour"},
-        InvalidCase{"ColourNotHex", json{{"backgroundColor", "#ggg"}}, "backgroundColor", "expected a colour"},
-        InvalidCase{"ColourListOfTwo", json{{"backgroundColor", {1, 2}}}, "backgroundColor", "found a list of 2 values"},
+        InvalidCase{"BackgroundThrottlingIsExact", json{{"background-throttling", "Suspend"}},
+                    "backgroundThrottling", "expected one of \"disabled\", \"suspend\" or \"throttle\""},
+        InvalidCase{"ProxyUrlNotAUrl", json{{"proxyUrl", "not a url"}}, "proxyUrl",
+                    "expected an absolute URL"},
+        InvalidCase{"ColourFiveDigits", json{{"backgroundColor", "#12345"}}, "backgroundColor",
+                    "expected a colour"},
+        InvalidCase{"ColourNotHex", json{{"backgroundColor", "#ggg"}}, "backgroundColor",
+                    "expected a colour"},
+        InvalidCase{"ColourListOfTwo", json{{"backgroundColor", {1, 2}}}, "backgroundColor",
+                    "found a list of 2 values"},
         InvalidCase{"ColourChannelTooLarge", json{{"backgroundColor", {1, 2, 256}}}, "backgroundColor",
                     "value 3: expected a whole number from 0 to 255, found the number 256"},
-        InvalidCase{"ColourChannelFraction", json{{"backgroundColor", {1, 2, 3.5}}}, "backgroundColor", "value 3"},
-        InvalidCase{"ColourObjectWithoutAlpha", json{{"backgroundColor", {{"red", 1}, {"green", 2}, {"blue", 3}}}},
-                    "backgroundColor", "missing field `alpha`"},
-        InvalidCase{"ColourObjectUnknownField",
-                    json{{"backgroundColor", {{"red", 1}, {"green", 2}, {"blue", 3}, {"alpha", 4}, {"hue", 0}}}},
-                    "backgroundColor", "unknown field `hue`"},
+        InvalidCase{"ColourChannelFraction", json{{"backgroundColor", {1, 2, 3.5}}}, "backgroundColor",
+                    "value 3"},
+        InvalidCase{"ColourObjectWithoutAlpha",
+                    json{{"backgroundColor", {{"red", 1}, {"green", 2}, {"blue", 3}}}}, "backgroundColor",
+                    "missing field `alpha`"},
+        InvalidCase{
+            "ColourObjectUnknownField",
+            json{{"backgroundColor", {{"red", 1}, {"green", 2}, {"blue", 3}, {"alpha", 4}, {"hue", 0}}}},
+            "backgroundColor", "unknown field `hue`"},
         InvalidCase{"EffectUnknownName", json::parse(R"({"windowEffects": {"effects": ["mica", "glass"]}})"),
                     "windowEffects", "effects, value 2: expected one of \"appearanceBased\""},
-        InvalidCase{"EffectsMissing", json::parse(R"({"windowEffects": {"state": "active"}})"), "windowEffects",
-                    "missing field `effects`"},
-        InvalidCase{"EffectsNotAList", json::parse(R"({"windowEffects": {"effects": "mica"}})"), "windowEffects",
-                    "effects: expected a list of effect names"},
+        InvalidCase{"EffectsMissing", json::parse(R"({"windowEffects": {"state": "active"}})"),
+                    "windowEffects", "missing field `effects`"},
+        InvalidCase{"EffectsNotAList", json::parse(R"({"windowEffects": {"effects": "mica"}})"),
+                    "windowEffects", "effects: expected a list of effect names"},
         InvalidCase{"EffectStateUnknown", json::parse(R"({"windowEffects": {"effects": [], "state": "on"}})"),
                     "windowEffects", "state: expected one of"},
         InvalidCase{"MarginNegative", json::parse(R"({"preventOverflow": {"width": -1, "height": 0}})"),
                     "preventOverflow", "width: expected a whole number"},
-        InvalidCase{"MarginBeyond32Bits", json::parse(R"({"preventOverflow": {"width": 1, "height": 4294967296}})"),
+        InvalidCase{"MarginBeyond32Bits",
+                    json::parse(R"({"preventOverflow": {"width": 1, "height": 4294967296}})"),
                     "preventOverflow", "height: expected a whole number"},
         InvalidCase{"PreventOverflowText", json{{"preventOverflow", "yes"}}, "preventOverflow",
                     "expected a boolean or a margin"},
-        InvalidCase{"PositionMissingY", json::parse(R"({"trafficLightPosition": {"x": 1}})"), "trafficLightPosition",
-                    "missing field `y`"},
+        InvalidCase{"PositionMissingY", json::parse(R"({"trafficLightPosition": {"x": 1}})"),
+                    "trafficLightPosition", "missing field `y`"},
         InvalidCase{"DataStoreIdentifierFifteenBytes",
                     json{{"dataStoreIdentifier", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}}},
                     "dataStoreIdentifier", "expected a list of 16 whole numbers"},
-        InvalidCase{"ListOfFortyNine", list_of(49), "", "holds 50 to 61 values (at least through `backgroundColor`), "
-                                                        "found 49"},
+        InvalidCase{"ListOfFortyNine", list_of(49), "",
+                    "holds 50 to 61 values (at least through `backgroundColor`), "
+                    "found 49"},
         InvalidCase{"ListOfSixtyTwo", list_of(62), "", "found 62"},
         InvalidCase{"ListWithABadValue",
                     [] {
