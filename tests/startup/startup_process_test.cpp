@@ -1,0 +1,111 @@
+#include "runtime/fatal_failure.hpp"
+#include "runtime/process_runner.hpp"
+#include "startup/context_build_thread.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace tressival::testing {
+namespace {
+
+// A build whose compiled-in start page does not parse: its context build always fails, so no run of
+// it can reach the window shell.
+ProcessLaunch bad_start_page_build() {
+    ProcessLaunch launch;
+    launch.program = TRESSIVAL_BAD_START_PAGE_BUILD;
+    // Without a display nothing could be shown even if the start went further than it should; the
+    // exact standard error below shows that it does not.
+    launch.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY"};
+    return launch;
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
+TEST(StartupProcess, FailedContextBuildGivesTheThreadsReportThenTheFixedLine) {
+    const ProcessOutcome outcome = run_process(bad_start_page_build());
+    EXPECT_EQ(outcome.exit_code, startup::startup_failure_exit_code);
+
+    const std::string& error = outcome.standard_error;
+    const std::string report_start =
+        "thread '" + std::string(startup::context_build_thread_name) + "' failed at src/context/application_context.cpp:";
+    const std::string report_message = ":\n" + std::string(runtime::result_held_error_message) + ": ";
+    // The thread's report (two lines), then the line from the main thread, and nothing else.
+    EXPECT_EQ(error.rfind(report_start, 0), 0u) << error;
+    EXPECT_EQ(count(error, report_message), 1u) << error;
+    EXPECT_NE(error.find("not a url"), std::string::npos) << error;
+    ASSERT_GE(error.size(), startup::context_failure_line.size());
+    EXPECT_EQ(error.substr(error.size() - startup::context_failure_line.size()), startup::context_failure_line) << error;
+    EXPECT_EQ(count(error, "\n"), 3u) << error;
+}
+
+TEST(StartupProcess, FailedContextBuildWithoutStandardErrorStillGives101) {
+    ProcessLaunch launch = bad_start_page_build();
+    launch.without_standard_error = true;
+    const ProcessOutcome outcome = run_process(launch);
+    EXPECT_EQ(outcome.exit_code, startup::startup_failure_exit_code);
+    EXPECT_EQ(outcome.standard_output, "");
+}
+
+bool reached_the_context_thread(const ProcessOutcome& outcome) {
+    return outcome.standard_error.find(std::string(startup::context_build_thread_name)) != std::string::npos;
+}
+
+// The system refuses the context-build thread's 8 MiB stack when the address space is nearly used up.
+// The smallest limit that lets the thread start is found first (more room never lets a start end
+// earlier); half the stack below it, everything up to the thread still fits, but its stack does not.
+TEST(StartupProcess, RefusedThreadEndsWithItsFailureAnd101) {
+    ProcessLaunch launch = bad_start_page_build();
+    const rlim_t step = 256 * 1024;
+    rlim_t too_small = 0;
+    rlim_t enough = rlim_t{1} << 36;
+    launch.address_space_limit = enough;
+    ASSERT_TRUE(reached_the_context_thread(run_process(launch))) << "the limit's upper bound is too tight";
+    while (enough - too_small > step) {
+        // Seven limits between the bounds at a time, each tried by a run of its own.
+        std::vector<rlim_t> limits;
+        std::vector<std::future<bool>> reached;
+        for (rlim_t part = 1; part < 8; ++part) {
+            limits.push_back(too_small + (enough - too_small) / 8 * part);
+            ProcessLaunch trial = launch;
+            trial.address_space_limit = limits.back();
+            reached.push_back(std::async(std::launch::async,
+                                         [trial] { return reached_the_context_thread(run_process(trial)); }));
+        }
+        // The first limit that reached the thread bounds the search from above, the one before it
+        // from below.
+        std::size_t first = 0;
+        while (first < limits.size() && !reached[first].get()) {
+            ++first;
+        }
+        if (first > 0) {
+            too_small = limits[first - 1];
+        }
+        if (first < limits.size()) {
+            enough = limits[first];
+        }
+    }
+
+    launch.address_space_limit = enough - startup::context_build_thread_stack_size / 2;
+    const ProcessOutcome refused = run_process(launch);
+    EXPECT_EQ(refused.exit_code, startup::startup_failure_exit_code) << refused.standard_error;
+    const std::string& error = refused.standard_error;
+    EXPECT_EQ(error.rfind("thread 'main' failed at src/startup/", 0), 0u) << error;
+    EXPECT_NE(error.find(":\n" + std::string(startup::thread_creation_failure_message) + ": "), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("(os error "), std::string::npos) << error;
+    EXPECT_FALSE(reached_the_context_thread(refused)) << error;
+}
+
+} // namespace
+} // namespace tressival::testing
