@@ -527,7 +527,7 @@ def summarise(name, unit, goal, subject, reference, subject_label, reference_lab
     verdict = "met" if ratio <= goal else f"missed by {100 * (ratio / goal - 1):.1f}%"
     print(f"  {name} ({unit})")
     for label, values in ((subject_label, subject), (reference_label, reference)):
-        print(f"    {label:<18} median {statistics.median(values):10.2f}   "
+        print(f"    {label:<20} median {statistics.median(values):10.2f}   "
               f"min {min(values):10.2f}   max {max(values):10.2f}")
     # Neighbouring runs share the machine's mood: the median of each round's own ratio shrugs off load
     # that comes and goes over the minutes of the whole run.
@@ -555,7 +555,7 @@ def load_phase(bench, subject, minimal, rounds, warmup):
                 "navigation_start_ms": origin_ms - started_wall * 1000 if page_clock else None,
                 "page_load_ms": load_event_ms if page_clock else None,
                 "pss_mib_by_kind": {k: v / 1024 for k, v in by_kind.items()}})
-            print(f"    round {index - warmup + 1:>3} {program.label:<18} {elapsed * 1000:8.1f} ms "
+            print(f"    round {index - warmup + 1:>3} {program.label:<20} {elapsed * 1000:8.1f} ms "
                   f"{pss / 1024:8.1f} MiB", flush=True)
     return samples
 
@@ -571,14 +571,14 @@ def print_load(samples, subject, minimal):
         split = [(s["navigation_start_ms"], s["page_load_ms"]) for s in samples[label]
                  if s["page_load_ms"] is not None]
         if split:
-            print(f"    {label:<18} exec to navigation start {statistics.median(a for a, _ in split):8.1f}, "
+            print(f"    {label:<20} exec to navigation start {statistics.median(a for a, _ in split):8.1f}, "
                   f"navigation start to load event {statistics.median(b for _, b in split):8.1f}")
     print("  PSS by process (median MiB)")
     for label in (subject.label, minimal.label):
         kinds = sorted({k for s in samples[label] for k in s["pss_mib_by_kind"]})
         parts = [f"{k} {statistics.median([s['pss_mib_by_kind'].get(k, 0.0) for s in samples[label]]):.1f}"
                  for k in kinds]
-        print(f"    {label:<18} " + ", ".join(parts))
+        print(f"    {label:<20} " + ", ".join(parts))
     return results
 
 
@@ -593,7 +593,7 @@ def round_trip_phase(bench, subject, minimal_path, references, rounds, iteration
             if "error" in report or not batches or not all(isinstance(b, (int, float)) for b in batches):
                 raise BenchError(f"{program.label}: the round-trip page failed: {report.get('error', report)}")
             samples[program.label].append(statistics.median(batches))
-            print(f"    round {index + 1:>3} {program.label:<18} {statistics.median(batches):8.2f} us "
+            print(f"    round {index + 1:>3} {program.label:<20} {statistics.median(batches):8.2f} us "
                   f"(batches {min(batches):.1f} to {max(batches):.1f})", flush=True)
     return samples
 
@@ -602,8 +602,10 @@ def print_round_trip(samples, subject, iterations):
     print(f"\nround-trip phase: {len(samples[subject.label])} rounds of {iterations} refused requests")
     references = {label: values for label, values in samples.items() if label != subject.label}
     fastest = min(references, key=lambda label: statistics.median(references[label]))
+    subject_median = statistics.median(samples[subject.label])
     for label, values in references.items():
-        print(f"    {label:<18} median {statistics.median(values):10.2f} us")
+        print(f"    {label:<20} median {statistics.median(values):10.2f} us; "
+              f"{subject.label} takes {subject_median / statistics.median(values):.3f} times as long")
     return {"fastest_reference": fastest,
             "round_trip_us": summarise("round trip against the fastest reference", "us per round trip",
                                        GOALS["round_trip_us"], samples[subject.label], references[fastest],
@@ -637,7 +639,9 @@ def parse_args():
     if args.config:
         with open(args.config) as f:
             config = json.load(f)
-        args.subject = args.subject or shlex.quote(config["subject"])
+        if args.subject is None:
+            args.subject = shlex.quote(config["subject"])
+            args.label = args.label or "tressival"
         args.minimal = args.minimal or config["minimal"]
         args.port = args.port or config["port"]
     if not (args.subject and args.minimal and args.port):
@@ -662,10 +666,10 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     become_subreaper()
     subject_argv = [arg.replace("{minimal}", args.minimal) for arg in shlex.split(args.subject)]
-    subject = Program(args.label or os.path.basename(subject_argv[0]), subject_argv)
+    subject = Program(args.label or "subject", subject_argv)
     minimal = Program("minimal", [args.minimal, "{url}"])
     if subject.label == minimal.label:
-        subject.label = "subject"
+        raise SystemExit("the program under test needs a label other than " + minimal.label)
     results = {"rounds": args.rounds, "round_trip_rounds": args.round_trip_rounds, "iterations": args.iterations}
     try:
         with PageServer(args.port) as server:
