@@ -1,6 +1,6 @@
 #pragma once
 
-#include "context/assets/siphash.hpp"
+#include "runtime/siphash.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,5 +1,7 @@
 #include "context/config/hash_seeds.hpp"
 
+#include "runtime/siphash.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,62 +35,6 @@ HashSeeds draw_seeds() {
     return seeds;
 }
 
-constexpr std::uint64_t rotate_left(std::uint64_t x, int bits) {
-    return (x << bits) | (x >> (64 - bits));
-}
-
-std::uint64_t little_endian_word(const unsigned char* p, std::size_t count) {
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        word |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-    }
-    return word;
-}
-
-template <int CompressionRounds, int FinalizationRounds>
-std::uint64_t sip_hash(HashSeeds seeds, std::string_view bytes) {
-    std::uint64_t v0 = seeds.k0 ^ 0x736f6d6570736575ULL;
-    std::uint64_t v1 = seeds.k1 ^ 0x646f72616e646f6dULL;
-    std::uint64_t v2 = seeds.k0 ^ 0x6c7967656e657261ULL;
-    std::uint64_t v3 = seeds.k1 ^ 0x7465646279746573ULL;
-    auto round = [&] {
-        v0 += v1;
-        v1 = rotate_left(v1, 13);
-        v1 ^= v0;
-        v0 = rotate_left(v0, 32);
-        v2 += v3;
-        v3 = rotate_left(v3, 16);
-        v3 ^= v2;
-        v0 += v3;
-        v3 = rotate_left(v3, 21);
-        v3 ^= v0;
-        v2 += v1;
-        v1 = rotate_left(v1, 17);
-        v1 ^= v2;
-        v2 = rotate_left(v2, 32);
-    };
-    auto compress = [&](std::uint64_t word) {
-        v3 ^= word;
-        for (int i = 0; i < CompressionRounds; ++i) {
-            round();
-        }
-        v0 ^= word;
-    };
-
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t whole = bytes.size() / 8 * 8;
-    for (std::size_t i = 0; i < whole; i += 8) {
-        compress(little_endian_word(p + i, 8));
-    }
-    compress(little_endian_word(p + whole, bytes.size() - whole) |
-             (static_cast<std::uint64_t>(bytes.size() & 0xff) << 56));
-    v2 ^= 0xff;
-    for (int i = 0; i < FinalizationRounds; ++i) {
-        round();
-    }
-    return v0 ^ v1 ^ v2 ^ v3;
-}
-
 } // namespace
 
 HashSeeds new_hash_seeds() {
@@ -102,11 +48,11 @@ HashSeeds new_hash_seeds() {
 }
 
 std::uint64_t sip_hash_1_3(HashSeeds seeds, std::string_view bytes) {
-    return sip_hash<1, 3>(seeds, bytes);
+    return siphash::hash64<1, 3>({seeds.k0, seeds.k1}, bytes);
 }
 
 std::uint64_t sip_hash_2_4(HashSeeds seeds, std::string_view bytes) {
-    return sip_hash<2, 4>(seeds, bytes);
+    return siphash::hash64<2, 4>({seeds.k0, seeds.k1}, bytes);
 }
 
 std::size_t SeededHash<std::filesystem::path>::operator()(const std::filesystem::path& key) const {

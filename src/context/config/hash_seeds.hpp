@@ -25,7 +25,7 @@ HashSeeds new_hash_seeds();
 // SipHash-1-3 of the bytes under the seeds: a keyed hash, so whoever picks the keys of a map cannot
 // pick colliding ones without knowing the seeds.
 std::uint64_t sip_hash_1_3(HashSeeds seeds, std::string_view bytes);
-// SipHash-2-4, the reference variant; the two share their rounds.
+// SipHash-2-4, the reference variant; both come from the one SipHash implementation.
 std::uint64_t sip_hash_2_4(HashSeeds seeds, std::string_view bytes);
 
 // The hasher of the seeded maps: keyed by seeds drawn from new_hash_seeds when it is made.

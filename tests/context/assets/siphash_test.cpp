@@ -1,4 +1,4 @@
-#include "context/assets/siphash.hpp"
+#include "runtime/siphash.hpp"
 
 #include <gtest/gtest.h>
 
