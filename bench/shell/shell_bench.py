@@ -203,28 +203,35 @@ def process_tree(root, table=None):
     return tree
 
 
-def pss_kib(pid):
-    """Pss of one process in KiB, or None when it has gone."""
+def memory_kib(pid):
+    """(Pss, Private_Clean + Private_Dirty) of one process in KiB, or None when it has gone."""
+    fields = {}
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1])
-    except OSError:
+                name, _, rest = line.partition(":")
+                if name in ("Pss", "Private_Clean", "Private_Dirty"):
+                    fields[name] = int(rest.split()[0])
+    except (OSError, ValueError, IndexError):
         return None
-    return None
+    if "Pss" not in fields:
+        return None
+    return fields["Pss"], fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)
 
 
 def tree_memory(root):
-    """Whole-tree PSS in KiB, with the share of each kind of process."""
-    total, by_kind = 0, {}
+    """Whole-tree PSS in KiB with the PSS of each kind of process, and the tree's private memory (USS).
+    The PSS of a shared library's pages falls as other programs on the machine map them too; the
+    private memory does not, and so tells the programs' own cost apart from the machine's company."""
+    pss, uss, by_kind = 0, 0, {}
     for pid, name in process_tree(root).items():
-        kib = pss_kib(pid)
+        kib = memory_kib(pid)
         if kib is None:
             continue
-        total += kib
-        by_kind[name] = by_kind.get(name, 0) + kib
-    return total, by_kind
+        pss += kib[0]
+        uss += kib[1]
+        by_kind[name] = by_kind.get(name, 0) + kib[0]
+    return pss, uss, by_kind
 
 
 def orphans(table, exclude):
@@ -462,7 +469,7 @@ class Bench:
     def run(self, program, expected):
         """Starts the program on a fresh profile, waits for its page's report and measures the tree.
         Returns (seconds from exec to the report, wall-clock time of the exec, report, and for a load
-        run the tree's (PSS KiB, PSS KiB by kind))."""
+        run the tree's (PSS KiB, USS KiB, PSS KiB by kind))."""
         with tempfile.TemporaryDirectory(prefix="shell-bench-") as home:
             env = dict(os.environ)
             env.pop("WAYLAND_DISPLAY", None)
@@ -524,7 +531,10 @@ def bootstrap_ratio_interval(subject, reference, rounds=2000, seed=7):
 def summarise(name, unit, goal, subject, reference, subject_label, reference_label):
     ratio = statistics.median(subject) / statistics.median(reference)
     low, high = bootstrap_ratio_interval(subject, reference)
-    verdict = "met" if ratio <= goal else f"missed by {100 * (ratio / goal - 1):.1f}%"
+    if goal is None:
+        verdict = "no goal of its own"
+    else:
+        verdict = f"goal at most {goal:.2f}: " + ("met" if ratio <= goal else f"missed by {100 * (ratio / goal - 1):.1f}%")
     print(f"  {name} ({unit})")
     for label, values in ((subject_label, subject), (reference_label, reference)):
         print(f"    {label:<20} median {statistics.median(values):10.2f}   "
@@ -533,16 +543,17 @@ def summarise(name, unit, goal, subject, reference, subject_label, reference_lab
     # that comes and goes over the minutes of the whole run.
     paired = statistics.median(s / r for s, r in zip(subject, reference))
     print(f"    ratio {ratio:.3f} (95% interval {low:.3f} to {high:.3f}; median of the rounds' own ratios "
-          f"{paired:.3f}); goal at most {goal:.2f}: {verdict}")
+          f"{paired:.3f}); {verdict}")
     return {"unit": unit, "subject": subject, "reference": reference, "ratio": ratio,
-            "ratio_interval": [low, high], "paired_ratio": paired, "goal": goal, "met": ratio <= goal}
+            "ratio_interval": [low, high], "paired_ratio": paired, "goal": goal,
+            "met": None if goal is None else ratio <= goal}
 
 
 def load_phase(bench, subject, minimal, rounds, warmup):
     samples = {subject.label: [], minimal.label: []}
     for index in range(warmup + rounds):
         for program in (subject, minimal):
-            elapsed, started_wall, report, (pss, by_kind) = bench.run(program, Expected("load", new_token()))
+            elapsed, started_wall, report, (pss, uss, by_kind) = bench.run(program, Expected("load", new_token()))
             if index < warmup:
                 continue
             # The page's own clock splits the time: up to the navigation's start (process, toolkit and
@@ -551,7 +562,7 @@ def load_phase(bench, subject, minimal, rounds, warmup):
             origin_ms, load_event_ms = report.get("time_origin_ms"), report.get("load_event_ms")
             page_clock = all(isinstance(v, (int, float)) for v in (origin_ms, load_event_ms))
             samples[program.label].append({
-                "load_ms": elapsed * 1000, "pss_mib": pss / 1024,
+                "load_ms": elapsed * 1000, "pss_mib": pss / 1024, "uss_mib": uss / 1024,
                 "navigation_start_ms": origin_ms - started_wall * 1000 if page_clock else None,
                 "page_load_ms": load_event_ms if page_clock else None,
                 "pss_mib_by_kind": {k: v / 1024 for k, v in by_kind.items()}})
@@ -563,8 +574,9 @@ def load_phase(bench, subject, minimal, rounds, warmup):
 def print_load(samples, subject, minimal):
     print(f"\nload phase: {len(samples[subject.label])} rounds")
     results = {}
-    for key, name, unit in (("load_ms", "exec to load event", "ms"), ("pss_mib", "whole-tree PSS", "MiB")):
-        results[key] = summarise(name, unit, GOALS[key], [s[key] for s in samples[subject.label]],
+    for key, name, unit in (("load_ms", "exec to load event", "ms"), ("pss_mib", "whole-tree PSS", "MiB"),
+                            ("uss_mib", "whole-tree private memory (USS), beside the PSS", "MiB")):
+        results[key] = summarise(name, unit, GOALS.get(key), [s[key] for s in samples[subject.label]],
                                  [s[key] for s in samples[minimal.label]], subject.label, minimal.label)
     print("  the load time split by the page's clock (median ms)")
     for label in (subject.label, minimal.label):
