@@ -1,5 +1,6 @@
 #include "runtime/fatal_failure.hpp"
 #include "runtime/process_runner.hpp"
+#include "shell/app.hpp"
 #include "startup/context_build_thread.hpp"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,21 @@ TEST(StartupProcess, FailedContextBuildWithoutStandardErrorStillGives101) {
     const ProcessOutcome outcome = run_process(launch);
     EXPECT_EQ(outcome.exit_code, startup::startup_failure_exit_code);
     EXPECT_EQ(outcome.standard_output, "");
+}
+
+// The shipped program without a display: its context is built and handed over, and the shell's build
+// step fails, which is a fatal failure of the main thread.
+TEST(StartupProcess, FailedShellBuildStepIsAFatalFailureOfMain) {
+    ProcessLaunch launch;
+    launch.program = TRESSIVAL_PROGRAM;
+    launch.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const ProcessOutcome outcome = run_process(launch);
+    EXPECT_EQ(outcome.exit_code, startup::startup_failure_exit_code);
+    const std::string& error = outcome.standard_error;
+    EXPECT_EQ(error.rfind("thread 'main' failed at src/startup/", 0), 0u) << error;
+    EXPECT_NE(error.find(":\n" + std::string(shell::build_failure_message) + ": "), std::string::npos) << error;
+    EXPECT_EQ(error.find(std::string(startup::context_build_thread_name)), std::string::npos) << error;
+    EXPECT_EQ(error.find(startup::context_failure_line), std::string::npos) << error;
 }
 
 bool reached_the_context_thread(const ProcessOutcome& outcome) {
