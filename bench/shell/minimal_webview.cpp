@@ -2,7 +2,7 @@
 // GTK 3 program needs to show one page in WebKitGTK. One window, one web view, one load of the URL
 // given on the command line, and nothing else.
 //
-//   bench_minimal_webview [--bridge=reply|message|scheme] <url>
+//   bench_minimal_webview [--bridge=reply|message|scheme|extension] <url>
 //
 // With --bridge the program also answers the page through one of the engine's own page-to-native
 // round trips, so the bridge benchmark has a floor to compare with. Each answer is the refusal that
@@ -13,6 +13,9 @@
 //            a script in the page (window.__benchSettle(id, text)).
 //   scheme   fetch("bench-ipc://localhost/", {method: "POST", body: command}); the native side
 //            answers the custom scheme request with status 403 and the text.
+//   extension  window.__benchExtension(command, resolve, reject), which the program's web-process
+//            extension (web_extension.cpp) puts into every document; it sends the command with the
+//            document's address as a user message, and the native side replies to it.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -108,6 +111,20 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer) {
     g_bytes_unref(bytes);
 }
 
+gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer) {
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (g_strcmp0(webkit_user_message_get_name(message), "bench") != 0 || parameters == nullptr ||
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) {
+        return FALSE;
+    }
+    const char* origin = nullptr;
+    const char* command = nullptr;
+    g_variant_get(parameters, "(&s&s)", &origin, &command);
+    const std::string text = refusal_for(command);
+    webkit_user_message_send_reply(message, webkit_user_message_new("refused", g_variant_new_string(text.c_str())));
+    return TRUE;
+}
+
 bool install_bridge(std::string_view kind, WebKitWebView* view) {
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view);
     if (kind == "reply") {
@@ -125,6 +142,10 @@ bool install_bridge(std::string_view kind, WebKitWebView* view) {
         webkit_web_context_register_uri_scheme(context, scheme_name, on_scheme_request, nullptr, nullptr);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
                                                                      scheme_name);
+        return true;
+    }
+    if (kind == "extension") {
+        g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), nullptr);
         return true;
     }
     return false;
@@ -149,7 +170,7 @@ int main(int argc, char** argv) {
         }
     }
     if (url == nullptr) {
-        std::fprintf(stderr, "usage: %s [--bridge=reply|message|scheme] <url>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--bridge=reply|message|scheme|extension] <url>\n", argv[0]);
         return 2;
     }
 
@@ -158,6 +179,10 @@ int main(int argc, char** argv) {
     gtk_window_set_default_size(GTK_WINDOW(window), 1180, 820);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
+    if (bridge == "extension") {
+        // Before the first view, so that its web process starts with the extension.
+        webkit_web_context_set_web_extensions_directory(webkit_web_context_get_default(), BENCH_WEB_EXTENSION_DIR);
+    }
     GtkWidget* view = webkit_web_view_new();
     if (!bridge.empty() && !install_bridge(bridge, WEBKIT_WEB_VIEW(view))) {
         std::fprintf(stderr, "unknown or unusable bridge: %.*s\n", static_cast<int>(bridge.size()), bridge.data());

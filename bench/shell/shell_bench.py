@@ -108,6 +108,9 @@ addEventListener("load", async () => {
       pending.set(id, reject);
       window.webkit.messageHandlers.bench.postMessage({id, command: COMMAND});
     });
+  } else if (via === "extension") {
+    if (typeof window.__benchExtension !== "function") return report({error: "window.__benchExtension is missing"});
+    call = () => new Promise((resolve, reject) => window.__benchExtension(COMMAND, resolve, reject));
   } else if (via === "scheme") {
     call = async () => {
       const response = await fetch("bench-ipc://localhost/", {method: "POST", body: COMMAND});
@@ -641,7 +644,7 @@ def parse_args():
     p.add_argument("--round-trip-rounds", type=int, default=5)
     p.add_argument("--iterations", type=int, default=3000, help="timed requests per round-trip run")
     p.add_argument("--warmup-iterations", type=int, default=300, help="untimed requests before them")
-    p.add_argument("--references", default="reply,message,scheme",
+    p.add_argument("--references", default="reply,message,scheme,extension",
                    help="the minimal program's round trips to measure; the fastest is the reference")
     p.add_argument("--timeout", type=float, default=60.0, help="seconds a run may take")
     p.add_argument("--use-display", action="store_true", help="use $DISPLAY instead of an own Xvfb")
@@ -667,8 +670,8 @@ def parse_args():
     if not args.phases or args.phases - {"load", "roundtrip"}:
         p.error("--phases takes load, roundtrip or both")
     args.references = [via.strip() for via in args.references.split(",") if via.strip()]
-    if not args.references or set(args.references) - {"reply", "message", "scheme"}:
-        p.error("--references takes reply, message and scheme")
+    if not args.references or set(args.references) - {"reply", "message", "scheme", "extension"}:
+        p.error("--references takes reply, message, scheme and extension")
     return args
 
 
