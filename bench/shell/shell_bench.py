@@ -257,7 +257,8 @@ def reap(pids):
 
 def stop_tree(proc, keep):
     """Ends a program and everything it started: SIGTERM first (so the program can close its profile),
-    then SIGKILL for whatever is left after a grace period. Returns once all of it is gone."""
+    then SIGKILL for whatever is left after a grace period. Returns once all of it is gone: True when
+    SIGTERM was enough."""
     exclude = keep | {proc.pid}
     seen = set(process_tree(proc.pid))
     if proc.poll() is None:
@@ -271,7 +272,7 @@ def stop_tree(proc, keep):
         reap(stray)
         left = living((seen | stray) - {proc.pid}, table)
         if proc.poll() is not None and not left:
-            return
+            return True
         if time.monotonic() > deadline:
             break
         time.sleep(0.02)
@@ -292,7 +293,7 @@ def stop_tree(proc, keep):
         stray = orphans(table, exclude)
         reap(stray)
         if not living(seen | stray, table):
-            return
+            return False
         time.sleep(0.02)
     raise BenchError(f"processes {sorted(living(seen, process_table()))} outlived SIGKILL")
 
@@ -500,7 +501,9 @@ class Bench:
                     memory = tree_memory(proc.pid) if expected.kind == "load" else None
                 finally:
                     self.server.expect(None)
-                    stop_tree(proc, self.keep)
+                    if not stop_tree(proc, self.keep):
+                        print(f"    note: {program.label} or its children outlived SIGTERM by "
+                              f"{STOP_GRACE_S:g} s and were killed", flush=True)
             if self.verbose:
                 sys.stderr.write(self.tail(log_path))
             return expected.arrived_at - started, started_wall, expected.report, memory
