@@ -1,12 +1,12 @@
 #include "shell/app.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-#include <utility>
-
 #include "shell/app_internal.hpp"
 #include "shell/page_script.hpp"
 #include "shell/platform.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 namespace tressival::shell {
 
@@ -14,8 +14,12 @@ AppBuilder::AppBuilder(std::unique_ptr<AppParts> parts) : parts_(std::move(parts
 AppBuilder::AppBuilder(AppBuilder&&) noexcept = default;
 AppBuilder& AppBuilder::operator=(AppBuilder&&) noexcept = default;
 AppBuilder::~AppBuilder() = default;
-const std::string& AppBuilder::invoke_key() const { return parts_->key.text(); }
-const std::string& AppBuilder::page_script() const { return parts_->page_script; }
+const std::string& AppBuilder::invoke_key() const {
+    return parts_->key.text();
+}
+const std::string& AppBuilder::page_script() const {
+    return parts_->page_script;
+}
 
 App::App(std::unique_ptr<State> state) : state_(std::move(state)) {}
 App::App(App&&) noexcept = default;
@@ -41,13 +45,15 @@ Result<App, ShellError> build_app_with(AppBuilder builder, ShellSettings setting
     AppParts& parts = AppBuilderAccess::parts(builder);
 
     // 1. The manager takes the context (inside the settings) and the builder's parts.
-    auto manager = std::make_shared<AppManager>(std::move(settings), parts.key, std::move(parts.page_script),
-                                                std::move(parts.command_handler), std::move(parts.stderr_line));
+    auto manager =
+        std::make_shared<AppManager>(std::move(settings), parts.key, std::move(parts.page_script),
+                                     std::move(parts.command_handler), std::move(parts.stderr_line));
 
     // 4. The event loop, on the main thread only. (Accelerator hooks, runtime provisioning and raw
     // device input are the business of platforms that have them; here the toolkit provides input.)
     if (!parts.event_loop_any_thread && !platform::on_main_thread()) {
-        return unexpected(ShellError{"initializing the event loop outside of the main thread is not allowed"});
+        return unexpected(
+            ShellError{"initializing the event loop outside of the main thread is not allowed"});
     }
     AppManager* shared = manager.get();
     auto loop = parts.loop_factory(ViewEnvironment{
@@ -70,7 +76,8 @@ Result<App, ShellError> build_app_with(AppBuilder builder, ShellSettings setting
 
     // 8. The built-in plugins, each initialised as it is registered.
     for (std::string_view name : builtin_plugin_names) {
-        if (auto done = manager->plugins().register_plugin(make_builtin_plugin(name), *manager, settings_of); !done) {
+        if (auto done = manager->plugins().register_plugin(make_builtin_plugin(name), *manager, settings_of);
+            !done) {
             return unexpected(std::move(done.error()));
         }
     }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "runtime/result.hpp"
+#include "shell/errors.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "runtime/result.hpp"
-#include "shell/errors.hpp"
 
 namespace tressival {
 struct ApplicationContext;
@@ -23,7 +23,7 @@ struct AppParts;
 // per-start bridge key and the page script rendered with it, the default command handler and set-up
 // hook, no extra plugins, state, menu or listeners, the event loop on the main thread only).
 class AppBuilder {
-public:
+  public:
     AppBuilder(AppBuilder&&) noexcept;
     AppBuilder& operator=(AppBuilder&&) noexcept;
     ~AppBuilder();
@@ -32,7 +32,7 @@ public:
     const std::string& invoke_key() const;
     const std::string& page_script() const;
 
-private:
+  private:
     friend AppBuilder new_app_builder();
     friend struct AppBuilderAccess;
     explicit AppBuilder(std::unique_ptr<AppParts> parts);
@@ -41,7 +41,7 @@ private:
 
 // The built application, ready to run on the main thread.
 class App {
-public:
+  public:
     App(App&&) noexcept;
     App& operator=(App&&) noexcept;
     ~App();
@@ -50,7 +50,7 @@ public:
     explicit App(std::unique_ptr<State> state);
     State& state() { return *state_; }
 
-private:
+  private:
     std::unique_ptr<State> state_;
 };
 

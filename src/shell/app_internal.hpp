@@ -1,12 +1,12 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <optional>
-
 #include "shell/app.hpp"
 #include "shell/app_manager.hpp"
 #include "shell/event_loop.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 // The builder's parts and the built application's record, shared by the build and run steps and by
 // their tests.

@@ -7,15 +7,15 @@ namespace tressival::shell {
 AppManager::AppManager(ShellSettings settings, InvokeKey key, std::string page_script,
                        CommandHandler command_handler, CommandBridge::LineWriter stderr_line)
     : settings_(std::move(settings)), key_(key), page_script_(std::move(page_script)),
-      bridge_(std::move(key), settings_.decide,
-              [this](std::string_view plugin, const Invocation& invocation) {
-                  return plugins_.dispatch(plugin, invocation);
-              },
-              std::move(command_handler), std::move(stderr_line)) {}
+      bridge_(
+          std::move(key), settings_.decide,
+          [this](std::string_view plugin, const Invocation& invocation) {
+              return plugins_.dispatch(plugin, invocation);
+          },
+          std::move(command_handler), std::move(stderr_line)) {}
 
 nlohmann::json AppManager::plugin_settings(std::string_view plugin_name) const {
-    auto found = settings_.plugin_settings.find(std::string(plugin_name));
-    return found == settings_.plugin_settings.end() ? nlohmann::json() : found->second;
+    return settings_.plugin_settings ? settings_.plugin_settings(plugin_name) : nlohmann::json();
 }
 
 std::vector<std::string> AppManager::view_start_scripts() const {

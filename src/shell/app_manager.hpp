@@ -1,14 +1,14 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "shell/bridge.hpp"
 #include "shell/invoke_key.hpp"
 #include "shell/managed_state.hpp"
 #include "shell/plugins.hpp"
 #include "shell/shell_settings.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace tressival::shell {
 
@@ -16,7 +16,7 @@ namespace tressival::shell {
 // the context (through the settings), the bridge key and page script, the command handler, the
 // managed state and the plugin store.
 class AppManager {
-public:
+  public:
     AppManager(ShellSettings settings, InvokeKey key, std::string page_script, CommandHandler command_handler,
                CommandBridge::LineWriter stderr_line);
     AppManager(const AppManager&) = delete;
@@ -35,7 +35,7 @@ public:
 
     BridgeAnswer handle_request(const TransportRequest& request) const { return bridge_.handle(request); }
 
-private:
+  private:
     ShellSettings settings_;
     InvokeKey key_;
     std::string page_script_;

@@ -1,12 +1,12 @@
 #include "shell/bridge.hpp"
 
+#include "shell/plugins.hpp"
+#include "shell/transport.hpp"
+
 #include <cstdio>
 #include <map>
 #include <utility>
 #include <variant>
-
-#include "shell/plugins.hpp"
-#include "shell/transport.hpp"
 
 namespace tressival::shell {
 namespace {
@@ -17,7 +17,21 @@ struct ParsedRequest {
     std::map<std::string, std::string> headers;
 };
 
-BridgeAnswer dropped() { return {BridgeAnswer::Kind::dropped, {}}; }
+// The engine-reported origin for a log line: printable ASCII only, and not without bound.
+std::string printable_origin(std::string_view origin) {
+    if (origin.empty()) {
+        return "an unknown origin";
+    }
+    std::string out;
+    for (char c : origin.substr(0, 200)) {
+        out.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+    }
+    return out;
+}
+
+BridgeAnswer dropped() {
+    return {BridgeAnswer::Kind::dropped, {}};
+}
 
 BridgeAnswer rejected(const std::string& text) {
     return {BridgeAnswer::Kind::rejected, nlohmann::json(text).dump()};
@@ -28,7 +42,8 @@ BridgeAnswer answer(const CommandResult& result) {
         return rejected(result.error());
     }
     // Invalid UTF-8 in a handler's result is replaced rather than thrown at the transport.
-    return {BridgeAnswer::Kind::resolved, result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+    return {BridgeAnswer::Kind::resolved,
+            result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 
 Result<ParsedRequest, std::string> read_fields(nlohmann::json& request) {
@@ -43,11 +58,13 @@ Result<ParsedRequest, std::string> read_fields(nlohmann::json& request) {
     auto headers = request.find("headers");
     if (headers != request.end()) {
         if (!headers->is_object()) {
-            return unexpected(std::string("invalid command request: \"headers\" must be an object of strings"));
+            return unexpected(
+                std::string("invalid command request: \"headers\" must be an object of strings"));
         }
         for (auto& [name, value] : headers->items()) {
             if (!value.is_string()) {
-                return unexpected(std::string("invalid command request: \"headers\" must be an object of strings"));
+                return unexpected(
+                    std::string("invalid command request: \"headers\" must be an object of strings"));
             }
             parsed.headers.emplace(name, value.get<std::string>());
         }
@@ -68,20 +85,22 @@ CommandBridge::CommandBridge(InvokeKey key, AccessDecider decide, PluginDispatch
 
 BridgeAnswer CommandBridge::handle(const TransportRequest& request) const {
     if (request.oversized || request.body.size() > transport::max_request_bytes) {
-        stderr_line_("truss: dropped a command request larger than the bridge accepts");
+        stderr_line_("truss: dropped a command request larger than the bridge accepts from " +
+                     printable_origin(request.origin));
         return dropped();
     }
     // No exceptions: a body that is not JSON, or holds invalid UTF-8, parses to a discarded value.
     nlohmann::json parsed = nlohmann::json::parse(request.body, nullptr, false);
     if (!parsed.is_object()) {
-        stderr_line_("truss: dropped a command request that is not a JSON object");
+        stderr_line_("truss: dropped a command request that is not a JSON object from " +
+                     printable_origin(request.origin));
         return dropped();
     }
     auto key = parsed.find("key");
     if (key == parsed.end() || !key->is_string() || !key_.matches(key->get_ref<const std::string&>())) {
-        // Neither key is shown: the line is for the developer, and the page may read stderr's
-        // surroundings no better than it reads this.
-        stderr_line_("truss: dropped a command request with a missing or wrong invoke key");
+        // Neither key is shown: whoever reads the stream must not learn the key of this start.
+        stderr_line_("truss: dropped a command request with a missing or wrong invoke key from " +
+                     printable_origin(request.origin));
         return dropped();
     }
     auto fields = read_fields(parsed);
@@ -106,7 +125,8 @@ CommandResult CommandBridge::route(std::string_view full_name, const Invocation&
         return unexpected(refused->message);
     }
     if (std::holds_alternative<permissions::ToChannelFetch>(decision)) {
-        const permissions::ToPlugin fetch{std::string(channel_plugin_name), std::string(channel_fetch_command)};
+        const permissions::ToPlugin fetch{std::string(channel_plugin_name),
+                                          std::string(channel_fetch_command)};
         const Invocation call{fetch.command, invocation.args, invocation.headers, invocation.origin};
         if (auto result = plugins_(fetch.plugin, call)) {
             return std::move(*result);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "shell/command.hpp"
+#include "shell/invoke_key.hpp"
+
 #include <functional>
 #include <string>
 #include <string_view>
-
-#include "shell/command.hpp"
-#include "shell/invoke_key.hpp"
 
 namespace tressival::shell {
 
@@ -14,7 +14,7 @@ namespace tressival::shell {
 struct TransportRequest {
     std::string_view origin;
     std::string_view body;
-    bool oversized = false; // the body was longer than the transport reads
+    bool oversized = false;  // the body was longer than the transport reads
     std::string_view window; // label of the window whose view sent it
 };
 
@@ -34,7 +34,7 @@ RequestOrigin classify_origin(std::string_view engine_origin);
 
 // The command bridge: checks each request's key, then routes it as the authority decides.
 class CommandBridge {
-public:
+  public:
     using PluginDispatch =
         std::function<std::optional<CommandResult>(std::string_view plugin, const Invocation&)>;
     using LineWriter = std::function<void(std::string_view line)>;
@@ -44,7 +44,7 @@ public:
 
     BridgeAnswer handle(const TransportRequest& request) const;
 
-private:
+  private:
     CommandResult route(std::string_view full_name, const Invocation& invocation,
                         const permissions::CommandRequest& request) const;
 

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "context/permissions/access_decision.hpp"
+#include "runtime/result.hpp"
+
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
-
-#include "context/permissions/access_decision.hpp"
-#include "runtime/result.hpp"
 
 namespace tressival::shell {
 
@@ -18,8 +17,8 @@ enum class RequestOrigin { own, remote };
 
 // Decides one request with the right key by its full command name; takes the shell's lock on the
 // command authority around each decision.
-using AccessDecider =
-    std::function<permissions::AccessDecision(std::string_view full_name, const permissions::CommandRequest&)>;
+using AccessDecider = std::function<permissions::AccessDecision(std::string_view full_name,
+                                                                const permissions::CommandRequest&)>;
 
 // One command request with the right key, as a handler receives it.
 struct Invocation {

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "runtime/result.hpp"
 #include "shell/bridge.hpp"
 #include "shell/errors.hpp"
 #include "shell/shell_settings.hpp"
 #include "shell/window_spec.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 // The interface each platform backend implements: the event loop, its windows and their browser views.
 namespace tressival::shell {
@@ -27,11 +27,12 @@ struct ViewEnvironment {
 };
 
 class EventLoop {
-public:
+  public:
     virtual ~EventLoop() = default;
 
     // Creates a native window with its browser view and navigates the view to the start address.
-    virtual Result<void, ShellError> create_window(const WindowSpec& spec, const std::optional<WindowIcon>& icon) = 0;
+    virtual Result<void, ShellError> create_window(const WindowSpec& spec,
+                                                   const std::optional<WindowIcon>& icon) = 0;
 
     // Runs on the calling thread: first `on_start`, then events until the last window is gone, a quit
     // message (SIGINT, SIGTERM) arrives or `exit` is called. Returns the exit code. Before returning,

@@ -1,8 +1,8 @@
 #include "shell/invoke_key.hpp"
 
-#include <array>
-
 #include "shell/platform.hpp"
+
+#include <array>
 
 namespace tressival::shell {
 namespace {

@@ -17,7 +17,7 @@ std::optional<std::string> z85_encode(std::span<const std::uint8_t> bytes);
 // only through the page script, so a request that carries another key did not come from a page of
 // this start.
 class InvokeKey {
-public:
+  public:
     static constexpr std::size_t byte_length = 16;
     static constexpr std::size_t text_length = 20;
 
@@ -32,7 +32,7 @@ public:
     // character by character.
     bool matches(std::string_view candidate) const;
 
-private:
+  private:
     explicit InvokeKey(std::string text) : text_(std::move(text)) {}
     std::string text_;
 };

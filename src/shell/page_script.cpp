@@ -1,8 +1,8 @@
 #include "shell/page_script.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "shell/transport.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace tressival::shell {
 namespace {
@@ -27,12 +27,11 @@ constexpr std::string_view page_script_template = R"js((function () {
       const name = String(command);
       let body;
       try {
-        body = stringify({
-          key: key,
-          cmd: name,
-          args: args === undefined ? {} : args,
-          headers: (options && options.headers) || {}
-        });
+        // The key goes in as a plain string: serialising an object holding it would let a page's
+        // toJSON on Object.prototype see it.
+        body = "{\"key\":" + stringify(key) + ",\"cmd\":" + stringify(name) +
+          ",\"args\":" + (stringify(args === undefined ? {} : args) ?? "null") +
+          ",\"headers\":" + (stringify((options && options.headers) || {}) ?? "{}") + "}";
       } catch (error) {
         reject(describe(error));
         return;

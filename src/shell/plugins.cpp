@@ -1,26 +1,28 @@
 #include "shell/plugins.hpp"
 
+#include "shell/app_manager.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <utility>
-
-#include "shell/app_manager.hpp"
 
 namespace tressival::shell {
 namespace {
 
 class BuiltinPlugin final : public Plugin {
-public:
+  public:
     explicit BuiltinPlugin(std::string name) : name_(std::move(name)) {}
     std::string_view name() const override { return name_; }
 
-private:
+  private:
     std::string name_;
 };
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+               auto lower = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+               };
                return lower(x) == lower(y);
            });
 }
@@ -43,7 +45,7 @@ std::optional<std::uint32_t> channel_id(const std::map<std::string, std::string>
 
 // Answers a page's fetch of data that a command queued for one of its channels.
 class ChannelPlugin final : public Plugin {
-public:
+  public:
     explicit ChannelPlugin(std::string name) : name_(std::move(name)) {}
     std::string_view name() const override { return name_; }
     void attach(AppManager& app) override { app_ = &app; }
@@ -64,7 +66,7 @@ public:
         return CommandResult(std::move(*data));
     }
 
-private:
+  private:
     std::string name_;
     AppManager* app_ = nullptr;
 };
@@ -76,9 +78,13 @@ constexpr std::string_view reserved_plugin_names[] = {
 
 } // namespace
 
-Result<void, ShellError> Plugin::setup(AppManager&, const nlohmann::json&) { return {}; }
+Result<void, ShellError> Plugin::setup(AppManager&, const nlohmann::json&) {
+    return {};
+}
 void Plugin::attach(AppManager&) {}
-std::optional<CommandResult> Plugin::handle(const Invocation&) { return std::nullopt; }
+std::optional<CommandResult> Plugin::handle(const Invocation&) {
+    return std::nullopt;
+}
 
 std::unique_ptr<Plugin> make_builtin_plugin(std::string_view name) {
     return std::make_unique<BuiltinPlugin>(std::string(name));
@@ -93,7 +99,8 @@ Result<std::unique_ptr<Plugin>, ShellError> make_channel_plugin(std::string_view
     return std::unique_ptr<Plugin>(std::make_unique<ChannelPlugin>(std::string(name)));
 }
 
-Result<void, ShellError> PluginStore::initialize(Entry& entry, AppManager& app, const SettingsLookup& settings) {
+Result<void, ShellError> PluginStore::initialize(Entry& entry, AppManager& app,
+                                                 const SettingsLookup& settings) {
     entry.plugin->attach(app);
     if (entry.set_up) {
         return {};
@@ -108,7 +115,7 @@ Result<void, ShellError> PluginStore::initialize(Entry& entry, AppManager& app, 
 }
 
 Result<void, ShellError> PluginStore::register_plugin(std::unique_ptr<Plugin> plugin, AppManager& app,
-                                                     const SettingsLookup& settings) {
+                                                      const SettingsLookup& settings) {
     Entry entry{std::move(plugin), false};
     if (auto done = initialize(entry, app, settings); !done) {
         return done;

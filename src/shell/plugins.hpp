@@ -1,17 +1,16 @@
 #pragma once
 
+#include "runtime/result.hpp"
+#include "shell/command.hpp"
+#include "shell/errors.hpp"
+
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-
-#include "shell/command.hpp"
-#include "runtime/result.hpp"
-#include "shell/errors.hpp"
 
 namespace tressival::shell {
 
@@ -30,7 +29,7 @@ inline constexpr std::string_view builtin_plugin_names[] = {
 // A command plugin. Plugins are initialised each time the application is (re)initialised; their
 // one-time set-up runs only at the first initialisation.
 class Plugin {
-public:
+  public:
     virtual ~Plugin() = default;
     virtual std::string_view name() const = 0;
     // One-time set-up with the plugin's settings (null when the configuration has none).
@@ -51,7 +50,7 @@ Result<std::unique_ptr<Plugin>, ShellError> make_channel_plugin(std::string_view
 
 // The application's plugins in registration order, behind their own lock.
 class PluginStore {
-public:
+  public:
     using SettingsLookup = std::function<nlohmann::json(std::string_view plugin_name)>;
 
     // Initialises the plugin and adds it, replacing any plugin of the same name.
@@ -65,7 +64,7 @@ public:
 
     std::vector<std::string> names() const;
 
-private:
+  private:
     struct Entry {
         std::unique_ptr<Plugin> plugin;
         bool set_up = false;

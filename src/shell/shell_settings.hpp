@@ -1,17 +1,16 @@
 #pragma once
 
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include <nlohmann/json.hpp>
-
 #include "runtime/result.hpp"
 #include "shell/command.hpp"
 #include "shell/window_spec.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tressival::shell {
 
@@ -28,7 +27,8 @@ struct ShellSettings {
     std::string application_identifier;
     std::vector<WindowSpec> windows;
     std::optional<WindowIcon> window_icon;
-    std::map<std::string, nlohmann::json> plugin_settings;
+    // A plugin's settings by its name; JSON null for a plugin that has none.
+    std::function<nlohmann::json(std::string_view plugin_name)> plugin_settings;
     AccessDecider decide;
     OwnOriginResolver own_origin;
     std::function<void()> setup_assets;

@@ -1,7 +1,6 @@
 #include "shell/app_internal.hpp"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 namespace tressival::shell {
@@ -18,7 +17,8 @@ struct FakeLoop final : EventLoop {
     };
     explicit FakeLoop(std::shared_ptr<Record> r) : record(std::move(r)) {}
 
-    Result<void, ShellError> create_window(const WindowSpec& spec, const std::optional<WindowIcon>&) override {
+    Result<void, ShellError> create_window(const WindowSpec& spec,
+                                           const std::optional<WindowIcon>&) override {
         if (record->fail_window == spec.label) {
             return unexpected(ShellError{"no view for " + spec.label});
         }
@@ -44,7 +44,7 @@ WindowSpec window(std::string label, bool create = true) {
 }
 
 class BuildTest : public ::testing::Test {
-protected:
+  protected:
     AppBuilder builder(std::vector<std::string>* lines = nullptr) {
         AppBuilder made = new_app_builder();
         AppParts& parts = AppBuilderAccess::parts(made);
@@ -81,8 +81,8 @@ TEST_F(BuildTest, RegistersThePluginsAndStateInOrder) {
     ASSERT_TRUE(app) << app.error().message;
     AppManager& manager = *app->state().manager;
     EXPECT_EQ(manager.plugins().names(),
-              (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image", "menu",
-                                        "truss-ipc-channel"}));
+              (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image",
+                                        "menu", "truss-ipc-channel"}));
     EXPECT_NE(manager.state().get<ProcessEnvironment>(), nullptr);
     EXPECT_FALSE(manager.state().get<ProcessEnvironment>()->arguments.empty());
     EXPECT_NE(manager.state().get<ScopeRegistry>(), nullptr);
@@ -99,13 +99,16 @@ TEST_F(BuildTest, EachBuilderCarriesItsOwnKeyInItsPageScript) {
     EXPECT_NE(first.invoke_key(), second.invoke_key());
     EXPECT_NE(first.page_script().find('"' + first.invoke_key() + '"'), std::string::npos);
     EXPECT_EQ(first.page_script().find(second.invoke_key()), std::string::npos);
-    EXPECT_EQ(first.page_script().find('@'), std::string::npos) << "a placeholder was left in the script";
+    for (std::string_view placeholder : {"@KEY@", "@ENDPOINT@", "@DROPPED@"}) {
+        EXPECT_EQ(first.page_script().find(placeholder), std::string::npos) << placeholder;
+    }
 }
 
 TEST_F(BuildTest, FailsWhenTheEventLoopCannotBeMade) {
     AppBuilder made = builder();
     AppBuilderAccess::parts(made).loop_factory = [](ViewEnvironment) {
-        return Result<std::unique_ptr<EventLoop>, ShellError>(unexpected(ShellError{"cannot open a display"}));
+        return Result<std::unique_ptr<EventLoop>, ShellError>(
+            unexpected(ShellError{"cannot open a display"}));
     };
     auto app = build_app_with(std::move(made), settings());
     ASSERT_FALSE(app);

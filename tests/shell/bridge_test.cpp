@@ -1,9 +1,8 @@
 #include "shell/app_manager.hpp"
 #include "shell/transport.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -15,7 +14,7 @@ constexpr std::string_view own = transport::own_origin;
 
 // A manager with the program's empty grant set, the real access decision and the shell's plugins.
 class BridgeTest : public ::testing::Test {
-protected:
+  protected:
     BridgeTest() {
         ShellSettings settings;
         settings.decide = [this](std::string_view name, const permissions::CommandRequest& request) {
@@ -34,8 +33,10 @@ protected:
         return manager_->handle_request(TransportRequest{origin, body_, false, "main"});
     }
 
-    nlohmann::json request(std::string_view command, nlohmann::json headers = nlohmann::json::object()) const {
-        return {{"key", key_.text()}, {"cmd", command}, {"args", nlohmann::json::object()}, {"headers", headers}};
+    nlohmann::json request(std::string_view command,
+                           nlohmann::json headers = nlohmann::json::object()) const {
+        return {
+            {"key", key_.text()}, {"cmd", command}, {"args", nlohmann::json::object()}, {"headers", headers}};
     }
 
     static std::array<std::uint8_t, 16> key_bytes() {
@@ -51,7 +52,8 @@ protected:
 
 std::string refusal(const BridgeAnswer& answer) {
     EXPECT_EQ(answer.kind, BridgeAnswer::Kind::rejected);
-    return answer.kind == BridgeAnswer::Kind::rejected ? nlohmann::json::parse(answer.body).get<std::string>() : "";
+    return answer.kind == BridgeAnswer::Kind::rejected ? nlohmann::json::parse(answer.body).get<std::string>()
+                                                       : "";
 }
 
 TEST_F(BridgeTest, RefusesEveryCommandButTheFetchAsItsOriginDeserves) {
@@ -117,7 +119,9 @@ TEST_F(BridgeTest, DropsRequestsWithoutTheKeyAndSaysSoWithoutShowingIt) {
         nlohmann::json{{"cmd", "greet"}}.dump(),
         "not json",
         "[\"" + key_.text() + "\"]",
-        "{\"key\":\"" + key_.text() + "\",\"cmd\":\"gr\xff\xfe" "et\"}", // not UTF-8
+        "{\"key\":\"" + key_.text() +
+            "\",\"cmd\":\"gr\xff\xfe"
+            "et\"}",                                          // not UTF-8
         "{\"key\":\"" + key_.text() + "\",\"cmd\":\"greet\"", // cut short
         "",
     };
@@ -136,14 +140,17 @@ TEST_F(BridgeTest, DropsRequestsWithoutTheKeyAndSaysSoWithoutShowingIt) {
 TEST_F(BridgeTest, DropsBodiesLargerThanTheTransportTakes) {
     const std::string padding(transport::max_request_bytes, ' ');
     const std::string body = request("greet").dump() + padding;
-    EXPECT_EQ(manager_->handle_request(TransportRequest{own, body, false, "main"}).kind, BridgeAnswer::Kind::dropped);
-    EXPECT_EQ(manager_->handle_request(TransportRequest{own, "", true, "main"}).kind, BridgeAnswer::Kind::dropped);
+    EXPECT_EQ(manager_->handle_request(TransportRequest{own, body, false, "main"}).kind,
+              BridgeAnswer::Kind::dropped);
+    EXPECT_EQ(manager_->handle_request(TransportRequest{own, "", true, "main"}).kind,
+              BridgeAnswer::Kind::dropped);
     EXPECT_EQ(lines_.size(), 2u);
 }
 
 TEST_F(BridgeTest, SurvivesDeeplyNestedArguments) {
     const std::size_t depth = transport::max_request_bytes / 2 - 64;
-    const std::string body = "{\"key\":\"" + key_.text() + "\",\"cmd\":\"greet\",\"args\":" + std::string(depth, '[') +
+    const std::string body = "{\"key\":\"" + key_.text() +
+                             "\",\"cmd\":\"greet\",\"args\":" + std::string(depth, '[') +
                              std::string(depth, ']') + "}";
     EXPECT_EQ(refusal(manager_->handle_request(TransportRequest{remote, body, false, "main"})),
               "Command greet not allowed by ACL");
@@ -169,14 +176,15 @@ TEST_F(BridgeTest, GivesPassedCommandsToTheirHandler) {
     settings.decide = [this](std::string_view name, const permissions::CommandRequest& request) {
         return permissions::decide_command_access(authority_, name, request);
     };
-    AppManager manager(std::move(settings), key_, "",
-                       [](const Invocation& call) -> std::optional<CommandResult> {
-                           if (call.command != "greet") {
-                               return std::nullopt;
-                           }
-                           return CommandResult(nlohmann::json{{"hello", call.args.value("name", "")}});
-                       },
-                       [](std::string_view) {});
+    AppManager manager(
+        std::move(settings), key_, "",
+        [](const Invocation& call) -> std::optional<CommandResult> {
+            if (call.command != "greet") {
+                return std::nullopt;
+            }
+            return CommandResult(nlohmann::json{{"hello", call.args.value("name", "")}});
+        },
+        [](std::string_view) {});
     nlohmann::json greet = request("greet");
     greet["args"] = {{"name", "Ada"}};
     body_ = greet.dump();

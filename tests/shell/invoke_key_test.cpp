@@ -1,8 +1,7 @@
 #include "shell/invoke_key.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <set>
 #include <vector>
 

@@ -7,8 +7,9 @@ namespace {
 
 // Counts how often the store sets it up and attaches it.
 class CountingPlugin final : public Plugin {
-public:
-    CountingPlugin(std::string name, int* setups, bool fail = false) : name_(std::move(name)), setups_(setups), fail_(fail) {}
+  public:
+    CountingPlugin(std::string name, int* setups, bool fail = false)
+        : name_(std::move(name)), setups_(setups), fail_(fail) {}
     std::string_view name() const override { return name_; }
     Result<void, ShellError> setup(AppManager&, const nlohmann::json& settings) override {
         ++*setups_;
@@ -24,15 +25,16 @@ public:
     nlohmann::json seen_settings;
     int attached = 0;
 
-private:
+  private:
     std::string name_;
     int* setups_;
     bool fail_;
 };
 
 class PluginStoreTest : public ::testing::Test {
-protected:
-    AppManager manager_{ShellSettings{}, InvokeKey::generate(), "", CommandHandler{}, [](std::string_view) {}};
+  protected:
+    AppManager manager_{ShellSettings{}, InvokeKey::generate(), "", CommandHandler{},
+                        [](std::string_view) {}};
     PluginStore store_;
     PluginStore::SettingsLookup settings_ = [](std::string_view name) {
         return name == "configured" ? nlohmann::json{{"level", 2}} : nlohmann::json();
@@ -70,7 +72,8 @@ TEST_F(PluginStoreTest, ARegistrationReplacesThePluginOfTheSameName) {
 
 TEST_F(PluginStoreTest, AFailedSetUpIsAnErrorAndLeavesThePluginOut) {
     int setups = 0;
-    auto done = store_.register_plugin(std::make_unique<CountingPlugin>("bad", &setups, true), manager_, settings_);
+    auto done =
+        store_.register_plugin(std::make_unique<CountingPlugin>("bad", &setups, true), manager_, settings_);
     ASSERT_FALSE(done);
     EXPECT_EQ(done.error().message, "failed to initialize plugin `bad`: broken");
     EXPECT_TRUE(store_.names().empty());

@@ -1,33 +1,30 @@
 // The event loop, windows and browser views on GTK 3 and WebKitGTK 4.1.
-#include <glib-unix.h>
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include "shell/event_loop.hpp"
+#include "shell/linux/profile.hpp"
+#include "shell/transport.hpp"
 
 #include <csignal>
 #include <cstdlib>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "shell/event_loop.hpp"
-#include "shell/linux/profile.hpp"
-#include "shell/transport.hpp"
+#include <webkit2/webkit2.h>
 
 namespace tressival::shell {
 namespace {
 
-template <class T>
-struct GObjectUnref {
+template <class T> struct GObjectUnref {
     void operator()(T* object) const {
         if (object != nullptr) {
             g_object_unref(object);
         }
     }
 };
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
+template <class T> using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
 
 struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
@@ -36,7 +33,8 @@ struct GErrorFree {
 GObjectPtr<GInputStream> bytes_stream(std::string data) {
     const gsize size = data.size();
     auto* copy = static_cast<char*>(g_memdup2(data.data(), size));
-    return GObjectPtr<GInputStream>(g_memory_input_stream_new_from_data(copy, static_cast<gssize>(size), g_free));
+    return GObjectPtr<GInputStream>(
+        g_memory_input_stream_new_from_data(copy, static_cast<gssize>(size), g_free));
 }
 
 void finish(WebKitURISchemeRequest* request, int status, const char* content_type, std::string body,
@@ -47,6 +45,8 @@ void finish(WebKitURISchemeRequest* request, int status, const char* content_typ
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), content_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // The explicit headers replace the engine's own, so the type goes into them as well.
+    soup_message_headers_append(headers, "Content-Type", content_type);
     soup_message_headers_append(headers, "Cache-Control", "no-store");
     if (cross_origin_readable) {
         // Every page may read the answers to its own requests; answers carry no credentials.
@@ -99,12 +99,13 @@ struct NativeWindow {
 };
 
 class GtkEventLoop final : public EventLoop {
-public:
+  public:
     explicit GtkEventLoop(ViewEnvironment environment) : environment_(std::move(environment)) {}
 
     ~GtkEventLoop() override { release_views(); }
 
-    Result<void, ShellError> create_window(const WindowSpec& spec, const std::optional<WindowIcon>& icon) override;
+    Result<void, ShellError> create_window(const WindowSpec& spec,
+                                           const std::optional<WindowIcon>& icon) override;
     int run(std::function<void()> on_start) override;
     void exit(int code) override {
         exit_code_ = code;
@@ -115,7 +116,7 @@ public:
         }
     }
 
-private:
+  private:
     Result<WebKitWebContext*, ShellError> context_for(const WindowSpec& spec);
     WebKitUserContentManager* content_manager();
     void release_views();
@@ -148,7 +149,8 @@ void GtkEventLoop::on_bridge_request(WebKitURISchemeRequest* request, gpointer s
     const std::string body = read_body(request, transport::max_request_bytes, oversized);
     std::string_view window;
     if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
-        if (const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(view), window_label_key))) {
+        if (const auto* label =
+                static_cast<const char*>(g_object_get_data(G_OBJECT(view), window_label_key))) {
             window = label;
         }
     }
@@ -170,8 +172,9 @@ void GtkEventLoop::on_bridge_request(WebKitURISchemeRequest* request, gpointer s
 void GtkEventLoop::on_own_origin_request(WebKitURISchemeRequest* request, gpointer self) {
     auto* loop = static_cast<GtkEventLoop*>(self);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    auto answer = loop->environment_.own_origin ? loop->environment_.own_origin(path != nullptr ? path : "/")
-                                                : Result<OwnOriginAnswer, std::string>(unexpected(std::string("no assets")));
+    auto answer = loop->environment_.own_origin
+                      ? loop->environment_.own_origin(path != nullptr ? path : "/")
+                      : Result<OwnOriginAnswer, std::string>(unexpected(std::string("no assets")));
     if (!answer) {
         finish(request, 404, "text/plain", answer.error(), false);
         return;
@@ -226,20 +229,23 @@ Result<WebKitWebContext*, ShellError> GtkEventLoop::context_for(const WindowSpec
         data.reset(webkit_website_data_manager_new_ephemeral());
     } else {
         const std::string cache = folder + "/cache";
-        data.reset(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
-                                                            folder.c_str(), "base-cache-directory", cache.c_str(),
-                                                            nullptr)));
+        data.reset(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
+                                                            "base-data-directory", folder.c_str(),
+                                                            "base-cache-directory", cache.c_str(), nullptr)));
     }
     GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
     if (!folder.empty()) {
         const std::string cookies = folder + "/cookies.sqlite";
         webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context.get()),
-                                                     cookies.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+                                                     cookies.c_str(),
+                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
     const std::string bridge_scheme(transport::bridge_scheme);
     const std::string own_scheme(transport::own_origin_scheme);
-    webkit_web_context_register_uri_scheme(context.get(), bridge_scheme.c_str(), &on_bridge_request, this, nullptr);
-    webkit_web_context_register_uri_scheme(context.get(), own_scheme.c_str(), &on_own_origin_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(context.get(), bridge_scheme.c_str(), &on_bridge_request, this,
+                                           nullptr);
+    webkit_web_context_register_uri_scheme(context.get(), own_scheme.c_str(), &on_own_origin_request, this,
+                                           nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
     // Pages of any origin may post to the bridge and read its answers; neither scheme counts as mixed
     // content on an HTTPS page.
@@ -322,9 +328,9 @@ void restrict_functions(GtkWidget* widget, gpointer data) {
 
 void set_icon(GtkWindow* window, const WindowIcon& icon) {
     GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
-                                                           static_cast<int>(icon.width), static_cast<int>(icon.height),
-                                                           static_cast<int>(icon.width * 4)));
+    GObjectPtr<GdkPixbuf> pixbuf(
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                  static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
     g_bytes_unref(bytes);
     gtk_window_set_icon(window, pixbuf.get());
 }
@@ -352,7 +358,8 @@ void apply_view_settings(WebKitWebView* view, const WindowSpec& spec) {
     }
 }
 
-Result<void, ShellError> GtkEventLoop::create_window(const WindowSpec& spec, const std::optional<WindowIcon>& icon) {
+Result<void, ShellError> GtkEventLoop::create_window(const WindowSpec& spec,
+                                                     const std::optional<WindowIcon>& icon) {
     auto context = context_for(spec);
     if (!context) {
         return unexpected(std::move(context.error()));
@@ -366,13 +373,14 @@ Result<void, ShellError> GtkEventLoop::create_window(const WindowSpec& spec, con
     }
     if (!spec.minimizable || !spec.maximizable) {
         auto* kept = new WindowSpec(spec);
-        g_signal_connect_data(widget, "realize", G_CALLBACK(restrict_functions), kept,
-                              [](gpointer data, GClosure*) { delete static_cast<WindowSpec*>(data); },
-                              static_cast<GConnectFlags>(G_CONNECT_AFTER));
+        g_signal_connect_data(
+            widget, "realize", G_CALLBACK(restrict_functions), kept,
+            [](gpointer data, GClosure*) { delete static_cast<WindowSpec*>(data); },
+            static_cast<GConnectFlags>(G_CONNECT_AFTER));
     }
 
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", *context, "user-content-manager",
-                                              content_manager(), nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", *context,
+                                              "user-content-manager", content_manager(), nullptr));
     if (view == nullptr) {
         gtk_widget_destroy(widget);
         return unexpected(ShellError{"the browser view of window `" + spec.label + "` could not be created"});

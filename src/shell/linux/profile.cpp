@@ -1,11 +1,10 @@
 #include "shell/linux/profile.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace tressival::shell::linux_backend {
 namespace {
@@ -21,10 +20,12 @@ const char* home_folder(const Environment& env) {
 
 } // namespace
 
-Result<std::filesystem::path, std::string> profile_directory(std::string_view identifier, const Environment& env) {
+Result<std::filesystem::path, std::string> profile_directory(std::string_view identifier,
+                                                             const Environment& env) {
     if (identifier.empty() || identifier.find('/') != std::string_view::npos || identifier == "." ||
         identifier == "..") {
-        return unexpected("the application identifier `" + std::string(identifier) + "` cannot name a folder");
+        return unexpected("the application identifier `" + std::string(identifier) +
+                          "` cannot name a folder");
     }
     std::filesystem::path base;
     if (const char* data_home = env("XDG_DATA_HOME"); data_home != nullptr && data_home[0] == '/') {
@@ -32,7 +33,8 @@ Result<std::filesystem::path, std::string> profile_directory(std::string_view id
     } else if (const char* home = home_folder(env)) {
         base = std::filesystem::path(home) / ".local" / "share";
     } else {
-        return unexpected(std::string("cannot find the user's data folder: neither XDG_DATA_HOME nor a home folder is set"));
+        return unexpected(std::string(
+            "cannot find the user's data folder: neither XDG_DATA_HOME nor a home folder is set"));
     }
     return base / std::string(identifier);
 }

@@ -1,15 +1,14 @@
 // The shell's system services on Linux.
-#include <sys/random.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include "shell/platform.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-
-#include "shell/platform.hpp"
+#include <sys/random.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace tressival::shell::platform {
 
@@ -28,7 +27,9 @@ void fill_random(std::span<std::byte> out) {
     }
 }
 
-bool on_main_thread() { return ::syscall(SYS_gettid) == ::getpid(); }
+bool on_main_thread() {
+    return ::syscall(SYS_gettid) == ::getpid();
+}
 
 std::vector<std::string> command_line() {
     std::ifstream file("/proc/self/cmdline", std::ios::binary);

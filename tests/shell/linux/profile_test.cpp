@@ -1,11 +1,10 @@
 #include "shell/linux/profile.hpp"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace tressival::shell::linux_backend {
 namespace {
@@ -26,7 +25,8 @@ TEST(ProfileDirectory, LivesInTheUsersDataFolder) {
         {{{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/ada"}}, "/data/com.example.tressival.win"},
         {{{"HOME", "/home/ada"}}, "/home/ada/.local/share/com.example.tressival.win"},
         // A relative data folder is ignored, as the base-directory rules say.
-        {{{"XDG_DATA_HOME", "data"}, {"HOME", "/home/ada"}}, "/home/ada/.local/share/com.example.tressival.win"},
+        {{{"XDG_DATA_HOME", "data"}, {"HOME", "/home/ada"}},
+         "/home/ada/.local/share/com.example.tressival.win"},
         {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/ada"}}, "/home/ada/.local/share/com.example.tressival.win"},
     };
     for (const Case& c : cases) {
@@ -43,7 +43,7 @@ TEST(ProfileDirectory, RefusesIdentifiersThatAreNoFolderName) {
 }
 
 class PrivateDirectory : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/truss-profile-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
