@@ -540,7 +540,7 @@ def summarise(name, unit, goal, subject, reference, subject_label, reference_lab
     if goal is None:
         verdict = "no goal of its own"
     else:
-        verdict = f"goal at most {goal:.2f}: " + ("met" if ratio <= goal else f"missed by {100 * (ratio / goal - 1):.1f}%")
+        verdict = f"goal at most {goal:.2f}: " + ("met" if ratio <= goal else f"missed by {100 * (ratio / goal - 1):.2f}%")
     print(f"  {name} ({unit})")
     for label, values in ((subject_label, subject), (reference_label, reference)):
         print(f"    {label:<20} median {statistics.median(values):10.2f}   "
