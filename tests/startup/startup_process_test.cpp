@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <csignal>
+#include <optional>
 #include <cstdint>
 #include <future>
 #include <string>
@@ -77,43 +78,55 @@ bool reached_the_context_thread(const ProcessOutcome& outcome) {
     return outcome.standard_error.find(std::string(startup::context_build_thread_name)) != std::string::npos;
 }
 
-// The system refuses the context-build thread's 8 MiB stack when the address space is nearly used up.
-// The smallest limit that lets the thread start is found first (more room never lets a start end
-// earlier); half the stack below it, everything up to the thread still fits, but its stack does not.
-TEST(StartupProcess, RefusedThreadEndsWithItsFailureAnd101) {
-    ProcessLaunch launch = bad_start_page_build();
-    const rlim_t step = 256 * 1024;
-    rlim_t too_small = 0;
-    rlim_t enough = rlim_t{1} << 36;
-    launch.address_space_limit = enough;
-    ASSERT_TRUE(reached_the_context_thread(run_process(launch))) << "the limit's upper bound is too tight";
-    while (enough - too_small > step) {
-        // Seven limits between the bounds at a time, each tried by a run of its own.
-        std::vector<rlim_t> limits;
-        std::vector<std::future<bool>> reached;
-        for (rlim_t part = 1; part < 8; ++part) {
-            limits.push_back(too_small + (enough - too_small) / 8 * part);
-            ProcessLaunch trial = launch;
-            trial.address_space_limit = limits.back();
-            reached.push_back(std::async(std::launch::async,
-                                         [trial] { return reached_the_context_thread(run_process(trial)); }));
+// Runs of the failing build under a limit on its address space. The smallest limit under which the
+// context-build thread gets as far as its report is found once, to the page (more room never lets a
+// start end earlier); just below it the thread starts but its memory runs out, and half the thread's
+// stack below it everything up to the thread still fits but its stack does not.
+class AddressSpaceLimit : public ::testing::Test {
+protected:
+    static constexpr rlim_t page = 4096;
+
+    static void SetUpTestSuite() {
+        rlim_t too_small = 0;
+        rlim_t enough = rlim_t{1} << 36;
+        ASSERT_TRUE(reached_the_context_thread(run_limited(enough))) << "the search's upper bound is too tight";
+        while (enough - too_small > page) {
+            // Seven limits between the bounds at a time, each tried by a run of its own.
+            std::vector<rlim_t> limits;
+            std::vector<std::future<bool>> reached;
+            for (rlim_t part = 1; part < 8; ++part) {
+                limits.push_back(too_small + (enough - too_small) / 8 * part);
+                reached.push_back(std::async(std::launch::async, [limit = limits.back()] {
+                    return reached_the_context_thread(run_limited(limit));
+                }));
+            }
+            // The first limit that reached the thread bounds the search from above, the one before it
+            // from below.
+            std::size_t first = 0;
+            while (first < limits.size() && !reached[first].get()) {
+                ++first;
+            }
+            if (first > 0) {
+                too_small = limits[first - 1];
+            }
+            if (first < limits.size()) {
+                enough = limits[first];
+            }
         }
-        // The first limit that reached the thread bounds the search from above, the one before it
-        // from below.
-        std::size_t first = 0;
-        while (first < limits.size() && !reached[first].get()) {
-            ++first;
-        }
-        if (first > 0) {
-            too_small = limits[first - 1];
-        }
-        if (first < limits.size()) {
-            enough = limits[first];
-        }
+        least_reaching_limit = enough;
     }
 
-    launch.address_space_limit = enough - startup::context_build_thread_stack_size / 2;
-    const ProcessOutcome refused = run_process(launch);
+    static ProcessOutcome run_limited(rlim_t limit) {
+        ProcessLaunch launch = bad_start_page_build();
+        launch.address_space_limit = limit;
+        return run_process(launch);
+    }
+
+    static inline rlim_t least_reaching_limit = 0;
+};
+
+TEST_F(AddressSpaceLimit, RefusedThreadEndsWithItsFailureAnd101) {
+    const ProcessOutcome refused = run_limited(least_reaching_limit - startup::context_build_thread_stack_size / 2);
     EXPECT_EQ(refused.exit_code, startup::startup_failure_exit_code) << refused.standard_error;
     const std::string& error = refused.standard_error;
     EXPECT_EQ(error.rfind("thread 'main' failed at src/startup/", 0), 0u) << error;
@@ -121,6 +134,29 @@ TEST(StartupProcess, RefusedThreadEndsWithItsFailureAnd101) {
         << error;
     EXPECT_NE(error.find("(os error "), std::string::npos) << error;
     EXPECT_FALSE(reached_the_context_thread(refused)) << error;
+}
+
+TEST_F(AddressSpaceLimit, AllocationFailureReportsTheSizeAndAborts) {
+    // A page or a few short of the least limit, some allocation after the thread's start is refused.
+    std::optional<ProcessOutcome> aborted;
+    for (rlim_t pages = 1; pages <= 16 && !aborted; ++pages) {
+        ProcessOutcome outcome = run_limited(least_reaching_limit - pages * page);
+        if (outcome.signal == SIGABRT) {
+            aborted = std::move(outcome);
+        }
+    }
+    ASSERT_TRUE(aborted.has_value()) << "no limit just below the least one ended in an allocation failure";
+    const std::string& error = aborted->standard_error;
+    const std::string prefix = "memory allocation of ";
+    const std::string suffix = " bytes failed\n";
+    const std::string::size_type line = error.rfind(prefix);
+    ASSERT_NE(line, std::string::npos) << error;
+    ASSERT_GE(error.size(), line + prefix.size() + suffix.size()) << error;
+    EXPECT_EQ(error.substr(error.size() - suffix.size()), suffix) << error;
+    const std::string size = error.substr(line + prefix.size(), error.size() - suffix.size() - line - prefix.size());
+    EXPECT_FALSE(size.empty()) << error;
+    EXPECT_EQ(size.find_first_not_of("0123456789"), std::string::npos) << error;
+    EXPECT_EQ(error.find(startup::context_failure_line), std::string::npos) << "the process went on: " << error;
 }
 
 } // namespace
