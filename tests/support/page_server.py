@@ -5,11 +5,22 @@ placed into every document) POSTs JSON to /report, and a test waits for reports 
 Pages may also read per-test values that the test put under /values/<name>.
 """
 
+import errno
 import json
+import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
+
+
+class _Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A program that ends (or is ended) mid-request drops its connections; that is no error here.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
 
 
 class PageServer:
@@ -78,9 +89,20 @@ class PageServer:
                     server._changed.notify_all()
                 self.reply(204)
 
-        self._server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
-        self._server.daemon_threads = True
+        self._server = self._bind(port, Handler)
         self._thread = threading.Thread(target=self._server.serve_forever, daemon=True)
+
+    @staticmethod
+    def _bind(port, handler, patience=120.0):
+        """Binds the fixed port, waiting while another test run on this machine holds it."""
+        deadline = time.monotonic() + patience
+        while True:
+            try:
+                return _Server(("127.0.0.1", port), handler)
+            except OSError as error:
+                if error.errno != errno.EADDRINUSE or time.monotonic() > deadline:
+                    raise
+                time.sleep(0.2)
 
     def url(self, path=""):
         return "http://127.0.0.1:%d%s" % (self.port, path)

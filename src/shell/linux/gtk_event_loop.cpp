@@ -125,7 +125,7 @@ class GtkEventLoop final : public EventLoop {
     static void on_window_destroyed(GtkWidget* widget, gpointer self);
 
     ViewEnvironment environment_;
-    // Browser contexts by profile folder ("" for a window that keeps nothing).
+    // Browser contexts by profile folder ("" for a window that keeps nothing) and proxy.
     std::map<std::string, GObjectPtr<WebKitWebContext>> contexts_;
     GObjectPtr<WebKitUserContentManager> content_manager_;
     std::vector<GtkWidget*> windows_;
@@ -220,7 +220,9 @@ Result<WebKitWebContext*, ShellError> GtkEventLoop::context_for(const WindowSpec
             return unexpected(ShellError{"cannot prepare the browser profile folder: " + made.error()});
         }
     }
-    if (auto existing = contexts_.find(folder); existing != contexts_.end()) {
+    // Windows share a context when they share a profile folder and a proxy.
+    const std::string key = folder + '\n' + spec.proxy_url.value_or("");
+    if (auto existing = contexts_.find(key); existing != contexts_.end()) {
         return existing->second.get();
     }
 
@@ -232,6 +234,13 @@ Result<WebKitWebContext*, ShellError> GtkEventLoop::context_for(const WindowSpec
         data.reset(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
                                                             "base-data-directory", folder.c_str(),
                                                             "base-cache-directory", cache.c_str(), nullptr)));
+    }
+    if (spec.proxy_url) {
+        WebKitNetworkProxySettings* proxy =
+            webkit_network_proxy_settings_new(spec.proxy_url->c_str(), nullptr);
+        webkit_website_data_manager_set_network_proxy_settings(data.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                               proxy);
+        webkit_network_proxy_settings_free(proxy);
     }
     GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
     if (!folder.empty()) {
@@ -253,7 +262,7 @@ Result<WebKitWebContext*, ShellError> GtkEventLoop::context_for(const WindowSpec
     webkit_security_manager_register_uri_scheme_as_secure(security, bridge_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_secure(security, own_scheme.c_str());
     WebKitWebContext* raw = context.get();
-    contexts_.emplace(folder, std::move(context));
+    contexts_.emplace(key, std::move(context));
     return raw;
 }
 

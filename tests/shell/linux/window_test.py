@@ -378,6 +378,17 @@ class ExitRoadsTest(ShellTestCase):
         folder = [e for e in os.listdir(self.data_home) if e.endswith(".tressival.win")][0]
         return stat.S_IMODE(os.stat(os.path.join(self.data_home, folder)).st_mode)
 
+    def test_a_profile_folder_that_cannot_be_made_fails_the_set_up_with_101(self):
+        blocked = os.path.join(self.data_home, "blocked")
+        with open(blocked, "w"):
+            pass
+        run = self.start(extra_env={"XDG_DATA_HOME": blocked})
+        self.assertEqual(run.wait(), 101)
+        lines = run.stderr().splitlines()
+        self.assertTrue(any(line.startswith("Failed to setup app: cannot prepare the browser profile folder")
+                            for line in lines), lines)
+        self.assertEqual(top_windows(self.display), [])
+
     def test_without_a_display_the_build_step_fails_with_101(self):
         run = self.start(no_display=True)
         self.assertEqual(run.wait(), 101)
