@@ -28,16 +28,16 @@ import os
 import random
 import select
 import shlex
-import shutil
 import signal
 import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from dataclasses import dataclass, field
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+from page_server import PageServer  # noqa: E402  (the shell tests' local page server)
 
 HOST = "127.0.0.1"
 START_PATH = "/tressival/"
@@ -66,7 +66,7 @@ LOAD_PAGE = """<!doctype html>
 <script>
 addEventListener("load", () => {
   const nav = performance.getEntriesByType("navigation")[0] || {};
-  fetch("/report/loaded", {method: "POST", keepalive: true, body: JSON.stringify({
+  fetch("/report", {method: "POST", keepalive: true, body: JSON.stringify({
     token: "@TOKEN@", time_origin_ms: performance.timeOrigin,
     response_end_ms: nav.responseEnd, load_event_ms: nav.loadEventStart})});
 });
@@ -88,7 +88,7 @@ addEventListener("load", async () => {
   const TOKEN = "@TOKEN@", ITERATIONS = @ITERATIONS@, WARMUP = @WARMUP@, BATCH = @BATCH@;
   const COMMAND = @COMMAND@, EXPECTED = @REFUSAL@;
   const via = new URLSearchParams(location.search).get("via") || "truss";
-  const report = (result) => fetch("/report/roundtrip", {method: "POST", keepalive: true,
+  const report = (result) => fetch("/report", {method: "POST", keepalive: true,
     body: JSON.stringify(Object.assign({token: TOKEN, via}, result))});
   const text = (e) => typeof e === "string" ? e
     : (e && typeof e.message === "string" ? e.message : String(e));
@@ -356,96 +356,32 @@ class VirtualDisplay:
 
 
 # ---------------------------------------------------------------------------------------------------
-# The local page server
+# Pages
 
 
 @dataclass
-class Expected:
-    """What the server serves at the start page for the current run, and what the run's page reports."""
+class Page:
+    """The start page of one run. Its token ties the page's report to the run."""
 
     kind: str  # "load" or "roundtrip"
-    token: str
+    token: str = field(default_factory=lambda: os.urandom(12).hex())
     iterations: int = 0
     warmup: int = 0
-    arrived: threading.Event = field(default_factory=threading.Event)
-    arrived_at: float = 0.0
-    report: dict = field(default_factory=dict)
 
-
-class PageServer:
-    def __init__(self, port):
-        self.current = None
-        self.lock = threading.Lock()
-        server = self
-
-        class Handler(BaseHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def reply(self, status, body=b"", content_type="text/plain; charset=utf-8"):
-                self.send_response(status)
-                self.send_header("Content-Type", content_type)
-                self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_GET(self):
-                expected = server.current
-                path = self.path.split("?", 1)[0]
-                if expected is None:
-                    self.reply(503)
-                elif path == START_PATH:
-                    self.reply(200, server.render(expected).encode(), "text/html; charset=utf-8")
-                elif path == START_PATH + "bench.css":
-                    self.reply(200, LOAD_CSS.encode(), "text/css")
-                elif path == START_PATH + "bench.js":
-                    self.reply(200, LOAD_JS.encode(), "text/javascript")
-                else:
-                    self.reply(404)
-
-            def do_POST(self):
-                arrived_at = time.monotonic()
-                length = min(int(self.headers.get("Content-Length") or 0), 1 << 20)
-                try:
-                    report = json.loads(self.rfile.read(length) or b"{}")
-                except ValueError:
-                    report = {}
-                self.reply(204)
-                expected = server.current
-                path = self.path.split("?", 1)[0]
-                wanted = {"load": "/report/loaded", "roundtrip": "/report/roundtrip"}
-                if (expected is None or not isinstance(report, dict) or report.get("token") != expected.token
-                        or wanted[expected.kind] != path):
-                    return  # a late report of an earlier run, or noise
-                with server.lock:
-                    if not expected.arrived.is_set():
-                        expected.arrived_at, expected.report = arrived_at, report
-                        expected.arrived.set()
-
-        self.httpd = ThreadingHTTPServer((HOST, port), Handler)
-        self.httpd.daemon_threads = True
-        self.thread = threading.Thread(target=self.httpd.serve_forever, name="page server", daemon=True)
-
-    @staticmethod
-    def render(expected):
-        if expected.kind == "load":
-            return LOAD_PAGE.replace("@TOKEN@", expected.token)
-        return (ROUND_TRIP_PAGE.replace("@TOKEN@", expected.token)
-                .replace("@ITERATIONS@", str(expected.iterations)).replace("@WARMUP@", str(expected.warmup))
+    def html(self):
+        if self.kind == "load":
+            return LOAD_PAGE.replace("@TOKEN@", self.token)
+        return (ROUND_TRIP_PAGE.replace("@TOKEN@", self.token)
+                .replace("@ITERATIONS@", str(self.iterations)).replace("@WARMUP@", str(self.warmup))
                 .replace("@BATCH@", str(ROUND_TRIP_BATCH))
                 .replace("@COMMAND@", json.dumps(COMMAND)).replace("@REFUSAL@", json.dumps(REFUSAL)))
 
-    def expect(self, expected):
-        self.current = expected
 
-    def __enter__(self):
-        self.thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+def page_server(port):
+    """The shell tests' page server, with the load page's two subresources; each run puts its own
+    start page in."""
+    return PageServer(port, {START_PATH + "bench.css": ("text/css", LOAD_CSS),
+                             START_PATH + "bench.js": ("text/javascript", LOAD_JS)})
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -470,7 +406,7 @@ class Bench:
     def url(self):
         return f"http://{HOST}:{self.port}{START_PATH}"
 
-    def run(self, program, expected):
+    def run(self, program, page):
         """Starts the program on a fresh profile, waits for its page's report and measures the tree.
         Returns (seconds from exec to the report, wall-clock time of the exec, report, and for a load
         run the tree's (PSS KiB, USS KiB, PSS KiB by kind))."""
@@ -484,29 +420,37 @@ class Bench:
                 os.mkdir(env[var], 0o700)
             argv = [arg.replace("{url}", self.url()) for arg in program.argv]
             log_path = os.path.join(home, "output.log")
-            self.server.expect(expected)
+            self.server.clear()
+            self.server.pages[START_PATH] = ("text/html; charset=utf-8", page.html())
             with open(log_path, "wb") as log:
                 started, started_wall = time.monotonic(), time.time()
                 proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                         start_new_session=True)
                 try:
                     deadline = started + self.timeout_s
-                    while not expected.arrived.wait(0.01):
+                    while True:
+                        try:
+                            report = self.server.wait_for(lambda r: isinstance(r, dict) and r.get("token") == page.token,
+                                                          timeout=0.01)
+                            arrived_at = time.monotonic()
+                            break
+                        except AssertionError:
+                            pass  # not yet
                         if proc.poll() is not None:
                             raise BenchError(f"{program.label} ended with code {proc.returncode} before its "
                                              f"page reported{self.tail(log_path)}")
                         if time.monotonic() > deadline:
                             raise BenchError(f"{program.label}: no report within {self.timeout_s:g} s"
                                              f"{self.tail(log_path)}")
-                    memory = tree_memory(proc.pid) if expected.kind == "load" else None
+                    memory = tree_memory(proc.pid) if page.kind == "load" else None
                 finally:
-                    self.server.expect(None)
+                    del self.server.pages[START_PATH]
                     if not stop_tree(proc, self.keep):
                         print(f"    note: {program.label} or its children outlived SIGTERM by "
                               f"{STOP_GRACE_S:g} s and were killed", flush=True)
             if self.verbose:
                 sys.stderr.write(self.tail(log_path))
-            return expected.arrived_at - started, started_wall, expected.report, memory
+            return arrived_at - started, started_wall, report, memory
 
     @staticmethod
     def tail(path, lines=15):
@@ -516,10 +460,6 @@ class Bench:
         except OSError:
             return ""
         return "".join("\n    | " + line for line in text) if text else ""
-
-
-def new_token():
-    return os.urandom(12).hex()
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -559,7 +499,7 @@ def load_phase(bench, subject, minimal, rounds, warmup):
     samples = {subject.label: [], minimal.label: []}
     for index in range(warmup + rounds):
         for program in (subject, minimal):
-            elapsed, started_wall, report, (pss, uss, by_kind) = bench.run(program, Expected("load", new_token()))
+            elapsed, started_wall, report, (pss, uss, by_kind) = bench.run(program, Page("load"))
             if index < warmup:
                 continue
             # The page's own clock splits the time: up to the navigation's start (process, toolkit and
@@ -606,7 +546,7 @@ def round_trip_phase(bench, subject, minimal_path, references, rounds, iteration
     samples = {p.label: [] for p in programs}
     for index in range(rounds):
         for program in programs:
-            _, _, report, _ = bench.run(program, Expected("roundtrip", new_token(), iterations, warmup))
+            _, _, report, _ = bench.run(program, Page("roundtrip", iterations=iterations, warmup=warmup))
             batches = report.get("batch_us")
             if "error" in report or not batches or not all(isinstance(b, (int, float)) for b in batches):
                 raise BenchError(f"{program.label}: the round-trip page failed: {report.get('error', report)}")
@@ -690,7 +630,7 @@ def main():
         raise SystemExit("the program under test needs a label other than " + minimal.label)
     results = {"rounds": args.rounds, "round_trip_rounds": args.round_trip_rounds, "iterations": args.iterations}
     try:
-        with PageServer(args.port) as server:
+        with page_server(args.port) as server:
             display = None
             if args.use_display:
                 display = os.environ.get("DISPLAY")
