@@ -545,7 +545,8 @@ def round_trip_phase(bench, subject, minimal_path, references, rounds, iteration
                             for via in references]
     samples = {p.label: [] for p in programs}
     for index in range(rounds):
-        for program in programs:
+        # Each round starts one program further on, so that none always follows the same neighbour.
+        for program in programs[index % len(programs):] + programs[:index % len(programs)]:
             _, _, report, _ = bench.run(program, Page("roundtrip", iterations=iterations, warmup=warmup))
             batches = report.get("batch_us")
             if "error" in report or not batches or not all(isinstance(b, (int, float)) for b in batches):
@@ -582,9 +583,9 @@ def parse_args():
     p.add_argument("--minimal", help="path of bench_minimal_webview")
     p.add_argument("--port", type=int, help="port of the start page (the one compiled into the subject)")
     p.add_argument("--phases", default="load,roundtrip", help="load, roundtrip or both (default)")
-    p.add_argument("--rounds", type=int, default=15, help="measured rounds of the load phase")
+    p.add_argument("--rounds", type=int, default=20, help="measured rounds of the load phase")
     p.add_argument("--warmup-rounds", type=int, default=1, help="unmeasured rounds before them")
-    p.add_argument("--round-trip-rounds", type=int, default=5)
+    p.add_argument("--round-trip-rounds", type=int, default=8)
     p.add_argument("--iterations", type=int, default=3000, help="timed requests per round-trip run")
     p.add_argument("--warmup-iterations", type=int, default=300, help="untimed requests before them")
     p.add_argument("--references", default="reply,message,scheme,extension",
