@@ -5,7 +5,6 @@
 #include "startup/context_build_thread.hpp"
 
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 namespace {
@@ -23,7 +22,8 @@ BENCHMARK(build_application_context)->Unit(benchmark::kMicrosecond);
 
 void build_context_on_its_thread(benchmark::State& state) {
     for (auto _ : state) {
-        ApplicationContext context = tressival::startup::build_context_on_its_thread(tressival::program_asset_table());
+        ApplicationContext context =
+            tressival::startup::build_context_on_its_thread(tressival::program_asset_table());
         benchmark::DoNotOptimize(context);
     }
 }

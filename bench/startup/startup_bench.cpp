@@ -3,7 +3,6 @@
 //
 //   tressival_startup_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -75,7 +74,8 @@ void process_start_to_shell_hand_over(benchmark::State& state) {
         own_seconds += program - engine;
         state.SetIterationTime(program);
     }
-    state.counters["engine_ms"] = benchmark::Counter(engine_seconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["engine_ms"] =
+        benchmark::Counter(engine_seconds * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["own_ms"] = benchmark::Counter(own_seconds * 1e3, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(process_start_to_shell_hand_over)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5.0);

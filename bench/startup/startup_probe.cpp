@@ -21,8 +21,12 @@ void report_and_leave(tressival::shell::AppBuilder, tressival::ApplicationContex
     std::_Exit(0);
 }
 
-void probe_main() { tressival::startup::start_program(report_and_leave); }
+void probe_main() {
+    tressival::startup::start_program(report_and_leave);
+}
 
 } // namespace
 
-int main() { return tressival::runtime::runtime_start(probe_main); }
+int main() {
+    return tressival::runtime::runtime_start(probe_main);
+}

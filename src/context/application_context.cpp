@@ -26,8 +26,8 @@ void build_application_context(const ContextTexts& texts, std::optional<Applicat
     std::string version_text;
 
     // The configuration: its texts, the main window (the start page parsed here), the sections.
-    ApplicationConfig configuration = runtime::value_or_fail(
-        build_application_config(texts.start_page, texts.application_identifier));
+    ApplicationConfig configuration =
+        runtime::value_or_fail(build_application_config(texts.start_page, texts.application_identifier));
 
     // The context's own copy of the table; the one handed in is not used again.
     std::unique_ptr<AssetSource> asset_source = std::make_unique<EmbeddedAssetTable>(table);
@@ -39,8 +39,8 @@ void build_application_context(const ContextTexts& texts, std::optional<Applicat
     PackageIdentity identity = make_package_identity(std::move(name), std::move(version));
 
     // The command authority over the ten built-in manifests and the program's empty grant set.
-    permissions::CommandAuthority command_authority =
-        permissions::new_command_authority(permissions::build_builtin_manifests(), permissions::ResolvedGrants{});
+    permissions::CommandAuthority command_authority = permissions::new_command_authority(
+        permissions::build_builtin_manifests(), permissions::ResolvedGrants{});
 
     std::optional<std::span<const std::string_view>> view_start_scripts;
     if (!texts.view_start_scripts.empty()) {

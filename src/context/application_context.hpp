@@ -23,10 +23,10 @@ namespace tressival {
 struct ApplicationContext {
     ApplicationConfig configuration;
     PackageIdentity identity;
-    std::optional<std::vector<std::uint8_t>> application_icon;  // absent in this program
-    std::optional<DefaultWindowIcon> window_icon;                // the constant 16 by 16 image
+    std::optional<std::vector<std::uint8_t>> application_icon; // absent in this program
+    std::optional<DefaultWindowIcon> window_icon;              // the constant 16 by 16 image
     permissions::CommandAuthority command_authority;
-    std::unique_ptr<AssetSource> asset_source;                   // the context's own copy of the table
+    std::unique_ptr<AssetSource> asset_source; // the context's own copy of the table
     // Constant page scripts that the shell copies into the start-up scripts of every browser view it
     // prepares; absent unless the build compiled some in.
     std::optional<std::span<const std::string_view>> view_start_scripts;
@@ -37,7 +37,7 @@ struct ApplicationContext {
 struct ContextTexts {
     std::string_view start_page;
     std::string_view application_identifier;
-    std::string_view version;  // parsed for the identity, separately from the configuration's copy
+    std::string_view version; // parsed for the identity, separately from the configuration's copy
     std::span<const std::string_view> view_start_scripts;
 };
 

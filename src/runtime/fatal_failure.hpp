@@ -18,14 +18,14 @@ namespace tressival::runtime {
 // It deliberately derives from nothing: a `catch (const std::exception&)` on its way must not be able
 // to swallow it.
 class FatalFailure {
-public:
+  public:
     FatalFailure(std::string message, std::source_location location) noexcept
         : message_(std::move(message)), location_(location) {}
 
     const std::string& message() const noexcept { return message_; }
     const std::source_location& location() const noexcept { return location_; }
 
-private:
+  private:
     std::string message_;
     std::source_location location_;
 };
@@ -37,8 +37,7 @@ concept DebugDescribable = requires(const E& error) {
 };
 
 // Raises a fatal failure with `message` at `location`.
-[[noreturn]] void fail(std::string message,
-                       std::source_location location = std::source_location::current());
+[[noreturn]] void fail(std::string message, std::source_location location = std::source_location::current());
 
 // Raises a fatal failure whose message is `message`, ": " and the error's debug description.
 template <DebugDescribable E>
@@ -52,7 +51,8 @@ template <DebugDescribable E>
 
 // The message of a fatal failure raised because a result held an error where the code needed its
 // value (43 characters).
-inline constexpr std::string_view result_held_error_message = "result held an error where a value was due";
+inline constexpr std::string_view result_held_error_message = "a result held an error where a value is due";
+static_assert(result_held_error_message.size() == 43);
 
 // The value of `result`, or a fatal failure at the caller's location that names the error.
 template <class T, DebugDescribable E>
@@ -73,8 +73,7 @@ void report_failure(const FatalFailure& failure) noexcept;
 
 // A thread's boundary: runs `body` and gives back its value, or, when a fatal failure (or any other
 // standard exception) escaped it, reports that failure for the calling thread and gives it back.
-template <class F>
-auto run_guarded(F& body) noexcept -> Result<std::invoke_result_t<F&>, FatalFailure> {
+template <class F> auto run_guarded(F& body) noexcept -> Result<std::invoke_result_t<F&>, FatalFailure> {
     using Value = std::invoke_result_t<F&>;
     try {
         if constexpr (std::is_void_v<Value>) {

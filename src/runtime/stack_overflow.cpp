@@ -16,8 +16,8 @@ namespace {
 // What the handler knows of the calling thread. Plain data in static thread storage, so the handler
 // may read it while the thread's stack is gone.
 struct GuardRecord {
-    std::uintptr_t low = 0;   // lowest address of the guard area
-    std::uintptr_t high = 0;  // one past its highest address
+    std::uintptr_t low = 0;  // lowest address of the guard area
+    std::uintptr_t high = 0; // one past its highest address
     const char* name = nullptr;
     std::size_t name_size = 0;
 };
@@ -27,7 +27,9 @@ thread_local GuardRecord current_guard;
 struct sigaction previous_segv;
 struct sigaction previous_bus;
 
-std::size_t page_size() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+std::size_t page_size() {
+    return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
 
 void restore(int signal_number) {
     const struct sigaction& previous = signal_number == SIGSEGV ? previous_segv : previous_bus;
@@ -37,13 +39,14 @@ void restore(int signal_number) {
 extern "C" void on_fault(int signal_number, siginfo_t* info, void* /*context*/) {
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
     const GuardRecord& guard = current_guard;
-    const bool overflow = info->si_code > 0 && guard.high != 0 && address >= guard.low && address < guard.high;
+    const bool overflow =
+        info->si_code > 0 && guard.high != 0 && address >= guard.low && address < guard.high;
     if (!overflow) {
         // Not ours to judge: the handler in place before (the system's default, or a sanitizer's)
         // gets the same fault again when the faulting access repeats on return.
         restore(signal_number);
         if (info->si_code <= 0) {
-            ::raise(signal_number);  // sent, not caused by an access: it would not repeat
+            ::raise(signal_number); // sent, not caused by an access: it would not repeat
         }
         return;
     }
@@ -103,7 +106,7 @@ ThreadStackGuard::ThreadStackGuard(std::string_view thread_name) noexcept {
 
     stack_t current = {};
     if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) {
-        return;  // the thread has one already (a sanitizer's, for instance): keep it
+        return; // the thread has one already (a sanitizer's, for instance): keep it
     }
     const std::size_t page = page_size();
     const auto wanted = std::max<std::size_t>(static_cast<std::size_t>(::sysconf(_SC_SIGSTKSZ)),
@@ -114,7 +117,7 @@ ThreadStackGuard::ThreadStackGuard(std::string_view thread_name) noexcept {
     // over whatever lies below.
     void* mapping = ::mmap(nullptr, usable + page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (mapping == MAP_FAILED) {
-        return;  // the thread runs without: an overflow then ends it without the named report
+        return; // the thread runs without: an overflow then ends it without the named report
     }
     char* base = static_cast<char*>(mapping) + page;
     stack_t alternate = {};

@@ -18,15 +18,15 @@ void install_stack_overflow_handler();
 // the handler. Undone when the guard goes away, which must happen on the same thread.
 // `thread_name` must outlive the guard.
 class ThreadStackGuard {
-public:
+  public:
     explicit ThreadStackGuard(std::string_view thread_name) noexcept;
     ~ThreadStackGuard();
 
     ThreadStackGuard(const ThreadStackGuard&) = delete;
     ThreadStackGuard& operator=(const ThreadStackGuard&) = delete;
 
-private:
-    void* mapping_ = nullptr;  // our alternate stack with its guard page, when we made one
+  private:
+    void* mapping_ = nullptr; // our alternate stack with its guard page, when we made one
     std::size_t mapping_size_ = 0;
 };
 

@@ -13,7 +13,7 @@ Result<void, SystemError> write_stderr(std::string_view text) noexcept {
                 continue;
             }
             if (errno == EBADF) {
-                return {};  // no stream to write to
+                return {}; // no stream to write to
             }
             return unexpected(SystemError{errno});
         }

@@ -35,7 +35,9 @@ ThreadScope::ThreadScope(const ThreadRecord& record) noexcept
     current_record = &record;
 }
 
-ThreadScope::~ThreadScope() { current_record = previous_; }
+ThreadScope::~ThreadScope() {
+    current_record = previous_;
+}
 
 std::string_view current_thread_name() noexcept {
     return current_record != nullptr ? current_record->name() : std::string_view("<unnamed>");
@@ -48,7 +50,8 @@ std::string_view system_thread_name(std::string_view name) noexcept {
 
 namespace detail {
 
-Result<pthread_t, SystemError> start_native_thread(std::size_t stack_size, std::unique_ptr<ThreadStart> start) {
+Result<pthread_t, SystemError> start_native_thread(std::size_t stack_size,
+                                                   std::unique_ptr<ThreadStart> start) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     stack_size = std::max<std::size_t>(stack_size, PTHREAD_STACK_MIN);
     if (stack_size > SIZE_MAX - (page - 1)) {
@@ -67,9 +70,9 @@ Result<pthread_t, SystemError> start_native_thread(std::size_t stack_size, std::
     }
     ::pthread_attr_destroy(&attributes);
     if (error != 0) {
-        return unexpected(SystemError{error});  // `start` goes with this frame
+        return unexpected(SystemError{error}); // `start` goes with this frame
     }
-    (void)start.release();  // the thread owns it now
+    (void)start.release(); // the thread owns it now
     return thread;
 }
 
@@ -80,7 +83,9 @@ Result<void, SystemError> join_native_thread(pthread_t thread) {
     return {};
 }
 
-void detach_native_thread(pthread_t thread) { (void)::pthread_detach(thread); }
+void detach_native_thread(pthread_t thread) {
+    (void)::pthread_detach(thread);
+}
 
 } // namespace detail
 } // namespace tressival::runtime

@@ -24,19 +24,19 @@ inline constexpr std::size_t system_thread_name_limit = 15;
 
 struct ThreadOptions {
     std::optional<std::string> name;
-    std::optional<std::size_t> stack_size;  // a reservation in bytes; only touched pages use memory
+    std::optional<std::size_t> stack_size; // a reservation in bytes; only touched pages use memory
 };
 
 // The run time's record of a thread: its full name, for reports.
 class ThreadRecord {
-public:
+  public:
     explicit ThreadRecord(std::optional<std::string> name) : name_(std::move(name)) {}
 
     // The full name, or "<unnamed>".
     std::string_view name() const noexcept { return name_ ? std::string_view(*name_) : "<unnamed>"; }
     bool has_name() const noexcept { return name_.has_value(); }
 
-private:
+  private:
     std::optional<std::string> name_;
 };
 
@@ -51,7 +51,7 @@ namespace detail {
 
 // What a new thread starts with; owned by the thread from its first instruction.
 class ThreadStart {
-public:
+  public:
     explicit ThreadStart(std::shared_ptr<const ThreadRecord> record) : record_(std::move(record)) {}
     virtual ~ThreadStart() = default;
     ThreadStart(const ThreadStart&) = delete;
@@ -62,34 +62,31 @@ public:
 
     const ThreadRecord& record() const noexcept { return *record_; }
 
-private:
+  private:
     std::shared_ptr<const ThreadRecord> record_;
 };
 
 // Where a thread leaves its outcome for the one who joins it. Shared by the two, counted.
-template <class T>
-struct ResultSlot {
-    std::optional<Result<T, FatalFailure>> outcome;
-};
+template <class T> struct ResultSlot { std::optional<Result<T, FatalFailure>> outcome; };
 
-template <class F, class T>
-class BodyStart final : public ThreadStart {
-public:
+template <class F, class T> class BodyStart final : public ThreadStart {
+  public:
     BodyStart(std::shared_ptr<const ThreadRecord> record, std::shared_ptr<ResultSlot<T>> slot, F body)
         : ThreadStart(std::move(record)), slot_(std::move(slot)), body_(std::move(body)) {}
 
     void run() noexcept override {
         slot_->outcome = run_guarded(body_);
-        slot_.reset();  // the outcome is written before the thread lets go of the slot
+        slot_.reset(); // the outcome is written before the thread lets go of the slot
     }
 
-private:
+  private:
     std::shared_ptr<ResultSlot<T>> slot_;
     F body_;
 };
 
 // Creates the operating-system thread. On failure `start` (and everything it holds) is released.
-Result<pthread_t, SystemError> start_native_thread(std::size_t stack_size, std::unique_ptr<ThreadStart> start);
+Result<pthread_t, SystemError> start_native_thread(std::size_t stack_size,
+                                                   std::unique_ptr<ThreadStart> start);
 
 // Waits for the thread without a time limit.
 Result<void, SystemError> join_native_thread(pthread_t thread);
@@ -99,9 +96,8 @@ void detach_native_thread(pthread_t thread);
 
 // Owns a running thread of ours: join it with `join_thread`; dropped unjoined, the thread goes on
 // alone and its outcome is dropped with the slot.
-template <class T>
-class JoinHandle {
-public:
+template <class T> class JoinHandle {
+  public:
     JoinHandle(pthread_t thread, std::shared_ptr<const ThreadRecord> record,
                std::shared_ptr<detail::ResultSlot<T>> slot)
         : thread_(thread), record_(std::move(record)), slot_(std::move(slot)) {}
@@ -118,13 +114,13 @@ public:
 
     const ThreadRecord& thread() const noexcept { return *record_; }
 
-private:
+  private:
     template <class U>
     friend Result<U, FatalFailure> join_thread(JoinHandle<U> handle, std::source_location location);
 
     pthread_t thread_;
     std::shared_ptr<const ThreadRecord> record_;
-    std::shared_ptr<detail::ResultSlot<T>> slot_;  // empty once joined or moved from
+    std::shared_ptr<detail::ResultSlot<T>> slot_; // empty once joined or moved from
 };
 
 // Starts a thread of ours that runs `body` (moved into the thread) and gives back its handle, or the
@@ -135,7 +131,8 @@ private:
 // guard. A fatal failure in `body` is reported for the thread at its boundary and becomes its outcome;
 // it never travels further.
 template <class F>
-auto spawn_thread(ThreadOptions options, F body) -> Result<JoinHandle<std::invoke_result_t<F&>>, SystemError> {
+auto spawn_thread(ThreadOptions options, F body)
+    -> Result<JoinHandle<std::invoke_result_t<F&>>, SystemError> {
     using Value = std::invoke_result_t<F&>;
     auto record = std::make_shared<const ThreadRecord>(std::move(options.name));
     auto slot = std::make_shared<detail::ResultSlot<Value>>();

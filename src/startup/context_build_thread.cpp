@@ -4,14 +4,15 @@
 #include "runtime/standard_error.hpp"
 #include "runtime/thread.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 namespace tressival::startup {
 
-ApplicationContext context_build_thread_main(EmbeddedAssetTable table) { return run_context_builder(table); }
+ApplicationContext context_build_thread_main(EmbeddedAssetTable table) {
+    return run_context_builder(table);
+}
 
 ApplicationContext build_context_on_its_thread(EmbeddedAssetTable table) {
     runtime::ThreadOptions options;
@@ -29,7 +30,6 @@ ApplicationContext build_context_on_its_thread(EmbeddedAssetTable table) {
         if (auto written = runtime::write_stderr(context_failure_line); !written) {
             runtime::fail_with_error("failed printing to stderr", written.error());
         }
-        std::fflush(stdout);
         std::exit(startup_failure_exit_code);
     }
     return std::move(*outcome);

@@ -20,7 +20,8 @@ inline constexpr std::size_t context_build_thread_stack_size = 8388608;
 inline constexpr std::string_view thread_creation_failure_message = "unable to create thread with 8MiB stack";
 
 // The line written after the context build ended in a fatal failure (55 bytes with its line feed).
-inline constexpr std::string_view context_failure_line = "startup: ApplicationContext failed during its creation\n";
+inline constexpr std::string_view context_failure_line =
+    "startup: ApplicationContext failed during its creation\n";
 static_assert(context_failure_line.size() == 55);
 
 // The exit code of every start-up failure.

@@ -13,6 +13,8 @@ void hand_over_to_shell(shell::AppBuilder builder, ApplicationContext context) {
     shell::run_app(std::move(*app));
 }
 
-void program_main() { start_program(hand_over_to_shell); }
+void program_main() {
+    start_program(hand_over_to_shell);
+}
 
 } // namespace tressival::startup

@@ -1,12 +1,10 @@
 #include "context/application_context.hpp"
-
 #include "context/assets/program_asset_table.hpp"
 #include "context/config/build_settings.hpp"
 #include "runtime/fatal_failure.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -44,8 +42,9 @@ TEST(ApplicationContext, HoldsEveryPieceOfTheProgram) {
     for (const auto& [key, manifest] : context.command_authority.manifests) {
         keys.push_back(key);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"core", "core:app", "core:event", "core:image", "core:menu", "core:path",
-                                              "core:resources", "core:tray", "core:webview", "core:window"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"core", "core:app", "core:event", "core:image", "core:menu",
+                                              "core:path", "core:resources", "core:tray", "core:webview",
+                                              "core:window"}));
     EXPECT_EQ(context.command_authority.grants, permissions::ResolvedGrants{});
 }
 
@@ -100,7 +99,7 @@ TEST(ApplicationContext, FailedParseLeavesTheStorageUnwritten) {
         const char* label;
         std::string_view start_page;
         std::string_view version;
-        std::string error_text;  // part of the error's description
+        std::string error_text; // part of the error's description
     };
     const Case cases[] = {
         {"start page", "not a url", "1.0.0", "not a url"},

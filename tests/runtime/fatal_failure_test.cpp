@@ -3,10 +3,9 @@
 #include "runtime/standard_error.hpp"
 #include "runtime/thread.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -37,7 +36,8 @@ TEST(FatalFailure, ValueOrFailGivesTheValueOrNamesTheError) {
         (void)value_or_fail(Result<int, SampleError>(unexpected(SampleError{"bad"})));
         FAIL() << "value_or_fail returned";
     } catch (const FatalFailure& failure) {
-        EXPECT_EQ(failure.message(), std::string(result_held_error_message) + ": SampleError { detail: bad }");
+        EXPECT_EQ(failure.message(),
+                  std::string(result_held_error_message) + ": SampleError { detail: bad }");
     }
 }
 
@@ -46,14 +46,15 @@ TEST(FatalFailure, ReportNamesThreadLocationAndMessage) {
     const std::string expected_location =
         "tests/runtime/fatal_failure_test.cpp:" + std::to_string(located.location().line()) + ":" +
         std::to_string(located.location().column());
-    EXPECT_EQ(failure_report("worker", located), "thread 'worker' failed at " + expected_location + ":\nit broke\n");
+    EXPECT_EQ(failure_report("worker", located),
+              "thread 'worker' failed at " + expected_location + ":\nit broke\n");
     EXPECT_EQ(failure_report("main", FatalFailure("lost", std::source_location())),
               "thread 'main' failed at an unknown location:\nlost\n");
 }
 
 // Points the standard error stream elsewhere for the life of the fixture.
 class RedirectedStandardError {
-public:
+  public:
     explicit RedirectedStandardError(int replacement) : saved_(::dup(STDERR_FILENO)) {
         if (replacement < 0) {
             ::close(STDERR_FILENO);
@@ -67,7 +68,7 @@ public:
         ::close(saved_);
     }
 
-private:
+  private:
     int saved_;
 };
 
@@ -117,7 +118,8 @@ TEST(SpawnThread, NamesTheThreadAndReservesItsStack) {
         std::size_t least_stack;
     };
     const Case cases[] = {
-        {"application context construction", 8388608, "application context construction", "application con", 8388608},
+        {"application context construction", 8388608, "application context construction", "application con",
+         8388608},
         {"exactly fifteen", std::nullopt, "exactly fifteen", "exactly fifteen", default_thread_stack_size},
         {"w", 100, "w", "w", PTHREAD_STACK_MIN},
         // An unnamed thread keeps the name it inherits from the thread that made it.

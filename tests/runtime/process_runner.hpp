@@ -12,15 +12,15 @@ struct ProcessLaunch {
     std::string program;
     std::vector<std::string> arguments;
     std::optional<rlim_t> address_space_limit;  // RLIMIT_AS of the child, in bytes
-    std::vector<std::string> unset_environment;  // variables the child does not inherit
-    std::vector<std::string> set_environment;    // "NAME=value" entries added for the child
-    bool without_standard_error = false;         // start it with its standard error stream closed
+    std::vector<std::string> unset_environment; // variables the child does not inherit
+    std::vector<std::string> set_environment;   // "NAME=value" entries added for the child
+    bool without_standard_error = false;        // start it with its standard error stream closed
 };
 
 // How it ended and what it wrote.
 struct ProcessOutcome {
-    std::optional<int> exit_code;     // when it exited
-    std::optional<int> signal;        // when a signal ended it
+    std::optional<int> exit_code; // when it exited
+    std::optional<int> signal;    // when a signal ended it
     std::string standard_error;
     std::string standard_output;
 };

@@ -13,7 +13,7 @@
 namespace {
 
 const char* mode = "";
-volatile std::size_t depth_limit = SIZE_MAX;  // never reached; keeps the recursion from looking endless
+volatile std::size_t depth_limit = SIZE_MAX; // never reached; keeps the recursion from looking endless
 
 [[gnu::noinline]] std::size_t descend(std::size_t depth) {
     volatile char frame[512];
@@ -27,10 +27,11 @@ volatile std::size_t depth_limit = SIZE_MAX;  // never reached; keeps the recurs
 void entry() {
     using namespace tressival::runtime;
     if (std::strcmp(mode, "allocate") == 0) {
-        ::operator delete(::operator new(std::size_t{1} << 62));
+        ::operator delete(::operator new (std::size_t{1} << 62));
     } else if (std::strcmp(mode, "overflow-thread") == 0) {
-        auto handle = spawn_thread(ThreadOptions{std::string("stack overflow probe"), std::size_t{256} * 1024},
-                                   [] { return descend(0); });
+        auto handle =
+            spawn_thread(ThreadOptions{std::string("stack overflow probe"), std::size_t{256} * 1024},
+                         [] { return descend(0); });
         if (handle) {
             (void)join_thread(std::move(*handle));
         }

@@ -1,8 +1,7 @@
 #include "runtime/process_runner.hpp"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace tressival::testing {
 namespace {
@@ -23,7 +22,7 @@ TEST(RuntimeProcess, AllocationFailureReportsTheSizeAndAborts) {
 TEST(RuntimeProcess, StackOverflowIsReportedForTheOverflowingThread) {
     struct Case {
         const char* mode;
-        const char* report;  // nullptr: no overflow report at all
+        const char* report; // nullptr: no overflow report at all
     };
     const Case cases[] = {
         {"overflow-thread", "\nthread 'stack overflow probe' has overflowed its stack\n"},

@@ -3,12 +3,11 @@
 #include "shell/app.hpp"
 #include "startup/context_build_thread.hpp"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
-#include <optional>
 #include <cstdint>
 #include <future>
+#include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,15 +38,17 @@ TEST(StartupProcess, FailedContextBuildGivesTheThreadsReportThenTheFixedLine) {
     EXPECT_EQ(outcome.exit_code, startup::startup_failure_exit_code);
 
     const std::string& error = outcome.standard_error;
-    const std::string report_start =
-        "thread '" + std::string(startup::context_build_thread_name) + "' failed at src/context/application_context.cpp:";
+    const std::string report_start = "thread '" + std::string(startup::context_build_thread_name) +
+                                     "' failed at src/context/application_context.cpp:";
     const std::string report_message = ":\n" + std::string(runtime::result_held_error_message) + ": ";
     // The thread's report (two lines), then the line from the main thread, and nothing else.
     EXPECT_EQ(error.rfind(report_start, 0), 0u) << error;
     EXPECT_EQ(count(error, report_message), 1u) << error;
     EXPECT_NE(error.find("not a url"), std::string::npos) << error;
     ASSERT_GE(error.size(), startup::context_failure_line.size());
-    EXPECT_EQ(error.substr(error.size() - startup::context_failure_line.size()), startup::context_failure_line) << error;
+    EXPECT_EQ(error.substr(error.size() - startup::context_failure_line.size()),
+              startup::context_failure_line)
+        << error;
     EXPECT_EQ(count(error, "\n"), 3u) << error;
 }
 
@@ -69,7 +70,8 @@ TEST(StartupProcess, FailedShellBuildStepIsAFatalFailureOfMain) {
     EXPECT_EQ(outcome.exit_code, startup::startup_failure_exit_code);
     const std::string& error = outcome.standard_error;
     EXPECT_EQ(error.rfind("thread 'main' failed at src/startup/", 0), 0u) << error;
-    EXPECT_NE(error.find(":\n" + std::string(shell::build_failure_message) + ": "), std::string::npos) << error;
+    EXPECT_NE(error.find(":\n" + std::string(shell::build_failure_message) + ": "), std::string::npos)
+        << error;
     EXPECT_EQ(error.find(std::string(startup::context_build_thread_name)), std::string::npos) << error;
     EXPECT_EQ(error.find(startup::context_failure_line), std::string::npos) << error;
 }
@@ -83,13 +85,14 @@ bool reached_the_context_thread(const ProcessOutcome& outcome) {
 // start end earlier); just below it the thread starts but its memory runs out, and half the thread's
 // stack below it everything up to the thread still fits but its stack does not.
 class AddressSpaceLimit : public ::testing::Test {
-protected:
+  protected:
     static constexpr rlim_t page = 4096;
 
     static void SetUpTestSuite() {
         rlim_t too_small = 0;
         rlim_t enough = rlim_t{1} << 36;
-        ASSERT_TRUE(reached_the_context_thread(run_limited(enough))) << "the search's upper bound is too tight";
+        ASSERT_TRUE(reached_the_context_thread(run_limited(enough)))
+            << "the search's upper bound is too tight";
         while (enough - too_small > page) {
             // Seven limits between the bounds at a time, each tried by a run of its own.
             std::vector<rlim_t> limits;
@@ -126,11 +129,13 @@ protected:
 };
 
 TEST_F(AddressSpaceLimit, RefusedThreadEndsWithItsFailureAnd101) {
-    const ProcessOutcome refused = run_limited(least_reaching_limit - startup::context_build_thread_stack_size / 2);
+    const ProcessOutcome refused =
+        run_limited(least_reaching_limit - startup::context_build_thread_stack_size / 2);
     EXPECT_EQ(refused.exit_code, startup::startup_failure_exit_code) << refused.standard_error;
     const std::string& error = refused.standard_error;
     EXPECT_EQ(error.rfind("thread 'main' failed at src/startup/", 0), 0u) << error;
-    EXPECT_NE(error.find(":\n" + std::string(startup::thread_creation_failure_message) + ": "), std::string::npos)
+    EXPECT_NE(error.find(":\n" + std::string(startup::thread_creation_failure_message) + ": "),
+              std::string::npos)
         << error;
     EXPECT_NE(error.find("(os error "), std::string::npos) << error;
     EXPECT_FALSE(reached_the_context_thread(refused)) << error;
@@ -153,10 +158,12 @@ TEST_F(AddressSpaceLimit, AllocationFailureReportsTheSizeAndAborts) {
     ASSERT_NE(line, std::string::npos) << error;
     ASSERT_GE(error.size(), line + prefix.size() + suffix.size()) << error;
     EXPECT_EQ(error.substr(error.size() - suffix.size()), suffix) << error;
-    const std::string size = error.substr(line + prefix.size(), error.size() - suffix.size() - line - prefix.size());
+    const std::string size =
+        error.substr(line + prefix.size(), error.size() - suffix.size() - line - prefix.size());
     EXPECT_FALSE(size.empty()) << error;
     EXPECT_EQ(size.find_first_not_of("0123456789"), std::string::npos) << error;
-    EXPECT_EQ(error.find(startup::context_failure_line), std::string::npos) << "the process went on: " << error;
+    EXPECT_EQ(error.find(startup::context_failure_line), std::string::npos)
+        << "the process went on: " << error;
 }
 
 } // namespace
