@@ -1,15 +1,8 @@
 // The least a program on the same libraries can do: it loads them as the program does and, at the
-// start of main, writes the monotonic clock's reading in nanoseconds to its standard output.
-#include <cstdio>
-#include <ctime>
-#include <unistd.h>
+// start of main, reports the clock and its resident memory.
+#include "probe_report.hpp"
 
 int main() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    char text[32];
-    const int length = std::snprintf(text, sizeof text, "%lld\n",
-                                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-    (void)::write(STDOUT_FILENO, text, static_cast<std::size_t>(length));
+    tressival::bench::report_clock_and_resident_memory();
     return 0;
 }

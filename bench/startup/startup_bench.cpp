@@ -4,7 +4,7 @@
 //   tressival_startup_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <ctime>
 #include <spawn.h>
 #include <stdexcept>
@@ -22,8 +22,13 @@ long long monotonic_nanoseconds() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-// Starts `program` and gives the time from just before the start to the clock reading it reports.
-double seconds_to_report(const char* program) {
+struct ProbeReport {
+    double seconds;        // from just before the start to the clock reading it reports
+    double resident_bytes; // its resident memory at that moment
+};
+
+// Starts `program` and takes its report.
+ProbeReport run_probe(const char* program) {
     int out[2];
     if (::pipe(out) != 0) {
         throw std::runtime_error("pipe failed");
@@ -58,25 +63,37 @@ double seconds_to_report(const char* program) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || text.empty()) {
         throw std::runtime_error(std::string(program) + " did not reach its report");
     }
-    return static_cast<double>(std::atoll(text.c_str()) - started) / 1e9;
+    long long reported = 0;
+    long long resident = 0;
+    if (std::sscanf(text.c_str(), "%lld %lld", &reported, &resident) != 2) {
+        throw std::runtime_error(std::string(program) + " wrote no report");
+    }
+    return ProbeReport{static_cast<double>(reported - started) / 1e9, static_cast<double>(resident)};
 }
 
 // Each iteration starts both programs, one right after the other, so that whatever else the machine is
 // doing falls on both alike. The iteration's time is the program's; the counters give the engine's
-// share (loading the same libraries, to main) and the program's own share beyond it.
+// share (loading the same libraries, to main) and the program's own share beyond it, in time and in
+// resident memory.
 void process_start_to_shell_hand_over(benchmark::State& state) {
     double engine_seconds = 0;
     double own_seconds = 0;
+    double engine_bytes = 0;
+    double own_bytes = 0;
     for (auto _ : state) {
-        const double engine = seconds_to_report(TRESSIVAL_ENGINE_BASELINE_PROBE);
-        const double program = seconds_to_report(TRESSIVAL_STARTUP_PROBE);
-        engine_seconds += engine;
-        own_seconds += program - engine;
-        state.SetIterationTime(program);
+        const ProbeReport engine = run_probe(TRESSIVAL_ENGINE_BASELINE_PROBE);
+        const ProbeReport program = run_probe(TRESSIVAL_STARTUP_PROBE);
+        engine_seconds += engine.seconds;
+        own_seconds += program.seconds - engine.seconds;
+        engine_bytes += engine.resident_bytes;
+        own_bytes += program.resident_bytes - engine.resident_bytes;
+        state.SetIterationTime(program.seconds);
     }
-    state.counters["engine_ms"] =
-        benchmark::Counter(engine_seconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["own_ms"] = benchmark::Counter(own_seconds * 1e3, benchmark::Counter::kAvgIterations);
+    using benchmark::Counter;
+    state.counters["engine_ms"] = Counter(engine_seconds * 1e3, Counter::kAvgIterations);
+    state.counters["own_ms"] = Counter(own_seconds * 1e3, Counter::kAvgIterations);
+    state.counters["engine_rss_MiB"] = Counter(engine_bytes / 1048576, Counter::kAvgIterations);
+    state.counters["own_rss_KiB"] = Counter(own_bytes / 1024, Counter::kAvgIterations);
 }
 BENCHMARK(process_start_to_shell_hand_over)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(5.0);
 

@@ -1,23 +1,16 @@
-// The program's start up to the hand-over to the shell, for measuring: at the hand-over it writes the
-// monotonic clock's reading in nanoseconds to its standard output and leaves at once. Everything before
-// is the program's own start: the same libraries loaded, the same builder, thread and context.
+// The program's start up to the hand-over to the shell, for measuring: at the hand-over it reports the
+// clock and its resident memory and leaves at once. Everything before is the program's own start: the
+// same libraries loaded, the same builder, thread and context.
+#include "probe_report.hpp"
 #include "runtime/runtime_start.hpp"
 #include "startup/start.hpp"
 
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <unistd.h>
 
 namespace {
 
 void report_and_leave(tressival::shell::AppBuilder, tressival::ApplicationContext) {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    char text[32];
-    const int length = std::snprintf(text, sizeof text, "%lld\n",
-                                     static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
-    (void)::write(STDOUT_FILENO, text, static_cast<std::size_t>(length));
+    tressival::bench::report_clock_and_resident_memory();
     std::_Exit(0);
 }
 
