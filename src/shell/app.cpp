@@ -14,12 +14,6 @@ AppBuilder::AppBuilder(std::unique_ptr<AppParts> parts) : parts_(std::move(parts
 AppBuilder::AppBuilder(AppBuilder&&) noexcept = default;
 AppBuilder& AppBuilder::operator=(AppBuilder&&) noexcept = default;
 AppBuilder::~AppBuilder() = default;
-const std::string& AppBuilder::invoke_key() const {
-    return parts_->key.text();
-}
-const std::string& AppBuilder::page_script() const {
-    return parts_->page_script;
-}
 
 App::App(std::unique_ptr<State> state) : state_(std::move(state)) {}
 App::App(App&&) noexcept = default;

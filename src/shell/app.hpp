@@ -28,10 +28,6 @@ class AppBuilder {
     AppBuilder& operator=(AppBuilder&&) noexcept;
     ~AppBuilder();
 
-    // The bridge key of this start (20 characters of Z85) and the page script that carries it.
-    const std::string& invoke_key() const;
-    const std::string& page_script() const;
-
   private:
     friend AppBuilder new_app_builder();
     friend struct AppBuilderAccess;

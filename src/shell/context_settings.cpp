@@ -67,6 +67,7 @@ WindowSpec window_spec(const WindowDefinition& d) {
     spec.skip_taskbar = d.skip_taskbar;
     spec.theme = !d.theme ? WindowSpec::Theme::system
                           : (*d.theme == Theme::dark ? WindowSpec::Theme::dark : WindowSpec::Theme::light);
+    spec.parent = d.parent;
     spec.user_agent = d.user_agent;
     spec.drag_drop_enabled = d.drag_drop_enabled;
     spec.incognito = d.incognito;

@@ -47,6 +47,7 @@ struct WindowSpec {
     bool visible_on_all_workspaces = false;
     bool skip_taskbar = false;
     Theme theme = Theme::system;
+    std::optional<std::string> parent; // label of a window created earlier
 
     // Browser view.
     std::optional<std::string> user_agent;

@@ -76,7 +76,7 @@ class BuildTest : public ::testing::Test {
 
 TEST_F(BuildTest, RegistersThePluginsAndStateInOrder) {
     AppBuilder made = builder();
-    const std::string script = made.page_script();
+    const std::string script = AppBuilderAccess::parts(made).page_script;
     auto app = build_app_with(std::move(made), settings());
     ASSERT_TRUE(app) << app.error().message;
     AppManager& manager = *app->state().manager;
@@ -94,13 +94,15 @@ TEST_F(BuildTest, RegistersThePluginsAndStateInOrder) {
 }
 
 TEST_F(BuildTest, EachBuilderCarriesItsOwnKeyInItsPageScript) {
-    const AppBuilder first = new_app_builder();
-    const AppBuilder second = new_app_builder();
-    EXPECT_NE(first.invoke_key(), second.invoke_key());
-    EXPECT_NE(first.page_script().find('"' + first.invoke_key() + '"'), std::string::npos);
-    EXPECT_EQ(first.page_script().find(second.invoke_key()), std::string::npos);
+    AppBuilder first_builder = new_app_builder();
+    AppBuilder second_builder = new_app_builder();
+    const AppParts& first = AppBuilderAccess::parts(first_builder);
+    const AppParts& second = AppBuilderAccess::parts(second_builder);
+    EXPECT_NE(first.key.text(), second.key.text());
+    EXPECT_NE(first.page_script.find('"' + first.key.text() + '"'), std::string::npos);
+    EXPECT_EQ(first.page_script.find(second.key.text()), std::string::npos);
     for (std::string_view placeholder : {"@KEY@", "@ENDPOINT@", "@DROPPED@"}) {
-        EXPECT_EQ(first.page_script().find(placeholder), std::string::npos) << placeholder;
+        EXPECT_EQ(first.page_script.find(placeholder), std::string::npos) << placeholder;
     }
 }
 

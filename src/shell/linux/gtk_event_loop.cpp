@@ -3,6 +3,7 @@
 #include "shell/linux/profile.hpp"
 #include "shell/transport.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <glib-unix.h>
@@ -344,6 +345,32 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
     gtk_window_set_icon(window, pixbuf.get());
 }
 
+// Ctrl with plus, minus or zero zooms the page in, out or back, as browsers do.
+gboolean on_zoom_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
+    if ((event->state & GDK_CONTROL_MASK) == 0) {
+        return FALSE;
+    }
+    auto* view = WEBKIT_WEB_VIEW(widget);
+    const double level = webkit_web_view_get_zoom_level(view);
+    switch (event->keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add:
+        webkit_web_view_set_zoom_level(view, std::min(level + 0.1, 5.0));
+        return TRUE;
+    case GDK_KEY_minus:
+    case GDK_KEY_KP_Subtract:
+        webkit_web_view_set_zoom_level(view, std::max(level - 0.1, 0.25));
+        return TRUE;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0:
+        webkit_web_view_set_zoom_level(view, 1.0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 void apply_view_settings(WebKitWebView* view, const WindowSpec& spec) {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     if (spec.user_agent) {
@@ -365,10 +392,25 @@ void apply_view_settings(WebKitWebView* view, const WindowSpec& spec) {
     if (!spec.drag_drop_enabled) {
         gtk_drag_dest_unset(GTK_WIDGET(view));
     }
+    if (spec.zoom_hotkeys_enabled) {
+        g_signal_connect(view, "key-press-event", G_CALLBACK(&on_zoom_key), nullptr);
+    }
 }
 
 Result<void, ShellError> GtkEventLoop::create_window(const WindowSpec& spec,
                                                      const std::optional<WindowIcon>& icon) {
+    GtkWindow* parent = nullptr;
+    if (spec.parent) {
+        for (GtkWidget* existing : windows_) {
+            if (*spec.parent == gtk_widget_get_name(existing)) {
+                parent = GTK_WINDOW(existing);
+            }
+        }
+        if (parent == nullptr) {
+            return unexpected(ShellError{"the parent window `" + *spec.parent + "` of window `" + spec.label +
+                                         "` does not exist"});
+        }
+    }
     auto context = context_for(spec);
     if (!context) {
         return unexpected(std::move(context.error()));
@@ -377,6 +419,9 @@ Result<void, ShellError> GtkEventLoop::create_window(const WindowSpec& spec,
     GtkWindow* window = GTK_WINDOW(widget);
     gtk_widget_set_name(widget, spec.label.c_str());
     apply_window_settings(window, spec);
+    if (parent != nullptr) {
+        gtk_window_set_transient_for(window, parent);
+    }
     if (icon && icon->valid()) {
         set_icon(window, *icon);
     }
