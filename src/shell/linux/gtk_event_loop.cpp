@@ -90,15 +90,6 @@ std::string read_body(WebKitURISchemeRequest* request, std::size_t limit, bool& 
 // The label of the window a view belongs to, kept on the view.
 constexpr const char* window_label_key = "truss-window-label";
 
-class GtkEventLoop;
-
-// One window with its view.
-struct NativeWindow {
-    GtkEventLoop* loop;
-    GtkWidget* window;
-    WebKitWebView* view;
-};
-
 class GtkEventLoop final : public EventLoop {
   public:
     explicit GtkEventLoop(ViewEnvironment environment) : environment_(std::move(environment)) {}
