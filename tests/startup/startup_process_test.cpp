@@ -14,15 +14,21 @@
 namespace tressival::testing {
 namespace {
 
-// A build whose compiled-in start page does not parse: its context build always fails, so no run of
-// it can reach the window shell.
-ProcessLaunch bad_start_page_build() {
+// Starts `program` where no window can be shown: no display, and the toolkit held to X11 so that it
+// cannot find a Wayland compositor by its default socket either.
+ProcessLaunch without_display(const char* program) {
     ProcessLaunch launch;
-    launch.program = TRESSIVAL_BAD_START_PAGE_BUILD;
-    // Without a display nothing could be shown even if the start went further than it should; the
-    // exact standard error below shows that it does not.
-    launch.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY"};
+    launch.program = program;
+    launch.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY", "GDK_BACKEND"};
+    launch.set_environment = {"GDK_BACKEND=x11"};
     return launch;
+}
+
+// A build whose compiled-in start page does not parse: its context build always fails, so no run of
+// it can reach the window shell. Nothing could be shown even if the start went further than it should;
+// the exact standard error below shows that it does not.
+ProcessLaunch bad_start_page_build() {
+    return without_display(TRESSIVAL_BAD_START_PAGE_BUILD);
 }
 
 std::size_t count(const std::string& text, const std::string& part) {
@@ -63,10 +69,7 @@ TEST(StartupProcess, FailedContextBuildWithoutStandardErrorStillGives101) {
 // The shipped program without a display: its context is built and handed over, and the shell's build
 // step fails, which is a fatal failure of the main thread.
 TEST(StartupProcess, FailedShellBuildStepIsAFatalFailureOfMain) {
-    ProcessLaunch launch;
-    launch.program = TRESSIVAL_PROGRAM;
-    launch.unset_environment = {"DISPLAY", "WAYLAND_DISPLAY"};
-    const ProcessOutcome outcome = run_process(launch);
+    const ProcessOutcome outcome = run_process(without_display(TRESSIVAL_PROGRAM));
     EXPECT_EQ(outcome.exit_code, startup::startup_failure_exit_code);
     const std::string& error = outcome.standard_error;
     EXPECT_EQ(error.rfind("thread 'main' failed at src/startup/", 0), 0u) << error;
