@@ -33,17 +33,20 @@ BridgeAnswer dropped() {
     return {BridgeAnswer::Kind::dropped, {}};
 }
 
+// Invalid UTF-8 in a handler's result or refusal is replaced rather than thrown at the transport.
+std::string to_json_text(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 BridgeAnswer rejected(const std::string& text) {
-    return {BridgeAnswer::Kind::rejected, nlohmann::json(text).dump()};
+    return {BridgeAnswer::Kind::rejected, to_json_text(text)};
 }
 
 BridgeAnswer answer(const CommandResult& result) {
     if (!result) {
         return rejected(result.error());
     }
-    // Invalid UTF-8 in a handler's result is replaced rather than thrown at the transport.
-    return {BridgeAnswer::Kind::resolved,
-            result->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+    return {BridgeAnswer::Kind::resolved, to_json_text(*result)};
 }
 
 Result<ParsedRequest, std::string> read_fields(nlohmann::json& request) {

@@ -170,6 +170,27 @@ TEST_F(BridgeTest, RejectsRequestsWithTheKeyButBadFields) {
     EXPECT_TRUE(lines_.empty());
 }
 
+TEST_F(BridgeTest, AnswersEvenWhenAHandlerSpeaksInvalidUtf8) {
+    ShellSettings settings;
+    settings.decide = [this](std::string_view name, const permissions::CommandRequest& request) {
+        return permissions::decide_command_access(authority_, name, request);
+    };
+    AppManager manager(
+        std::move(settings), key_, "",
+        [](const Invocation& call) -> std::optional<CommandResult> {
+            if (call.command == "refuse") {
+                return CommandResult(unexpected(std::string("bad \xff byte")));
+            }
+            return CommandResult(nlohmann::json("bad \xfe byte"));
+        },
+        [](std::string_view) {});
+    for (std::string_view command : {"refuse", "answer"}) {
+        body_ = request(command).dump();
+        const BridgeAnswer reply = manager.handle_request(TransportRequest{own, body_, false, "main"});
+        EXPECT_EQ(nlohmann::json::parse(reply.body), "bad \uFFFD byte") << command;
+    }
+}
+
 TEST_F(BridgeTest, GivesPassedCommandsToTheirHandler) {
     // A handler that answers one command stands in for an application's own handler.
     ShellSettings settings;
