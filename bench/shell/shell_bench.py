@@ -427,21 +427,7 @@ class Bench:
                 proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                         start_new_session=True)
                 try:
-                    deadline = started + self.timeout_s
-                    while True:
-                        try:
-                            report = self.server.wait_for(lambda r: isinstance(r, dict) and r.get("token") == page.token,
-                                                          timeout=0.01)
-                            arrived_at = time.monotonic()
-                            break
-                        except AssertionError:
-                            pass  # not yet
-                        if proc.poll() is not None:
-                            raise BenchError(f"{program.label} ended with code {proc.returncode} before its "
-                                             f"page reported{self.tail(log_path)}")
-                        if time.monotonic() > deadline:
-                            raise BenchError(f"{program.label}: no report within {self.timeout_s:g} s"
-                                             f"{self.tail(log_path)}")
+                    report, arrived_at = self.wait_for_report(proc, page, program, started, log_path)
                     memory = tree_memory(proc.pid) if page.kind == "load" else None
                 finally:
                     del self.server.pages[START_PATH]
@@ -451,6 +437,22 @@ class Bench:
             if self.verbose:
                 sys.stderr.write(self.tail(log_path))
             return arrived_at - started, started_wall, report, memory
+
+    def wait_for_report(self, proc, page, program, started, log_path):
+        """The run's report and the time it arrived; a program that ends or stays silent fails the run."""
+        deadline = started + self.timeout_s
+        while True:
+            try:
+                report = self.server.wait_for(lambda r: isinstance(r, dict) and r.get("token") == page.token,
+                                              timeout=0.01)
+                return report, time.monotonic()
+            except AssertionError:
+                pass  # not yet
+            if proc.poll() is not None:
+                raise BenchError(f"{program.label} ended with code {proc.returncode} before its page reported"
+                                 f"{self.tail(log_path)}")
+            if time.monotonic() > deadline:
+                raise BenchError(f"{program.label}: no report within {self.timeout_s:g} s{self.tail(log_path)}")
 
     @staticmethod
     def tail(path, lines=15):
@@ -480,7 +482,8 @@ def summarise(name, unit, goal, subject, reference, subject_label, reference_lab
     if goal is None:
         verdict = "no goal of its own"
     else:
-        verdict = f"goal at most {goal:.2f}: " + ("met" if ratio <= goal else f"missed by {100 * (ratio / goal - 1):.2f}%")
+        missed = f"missed by {100 * (ratio / goal - 1):.2f}%"
+        verdict = f"goal at most {goal:.2f}: " + ("met" if ratio <= goal else missed)
     print(f"  {name} ({unit})")
     for label, values in ((subject_label, subject), (reference_label, reference)):
         print(f"    {label:<20} median {statistics.median(values):10.2f}   "
@@ -610,6 +613,8 @@ def parse_args():
         value = getattr(args, name)
         if not 0 <= value <= limit or (value == 0 and name in ("rounds", "round_trip_rounds", "iterations")):
             p.error(f"--{name.replace('_', '-')} must be between 1 and {limit}")
+    if not 1 <= args.timeout <= 600:
+        p.error("--timeout must be between 1 and 600 seconds")
     args.phases = {phase.strip() for phase in args.phases.split(",") if phase.strip()}
     if not args.phases or args.phases - {"load", "roundtrip"}:
         p.error("--phases takes load, roundtrip or both")
