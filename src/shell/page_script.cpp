@@ -11,9 +11,13 @@ namespace {
 // scripts that replace globals afterwards do not see the request (and the key inside it).
 constexpr std::string_view page_script_template = R"js((function () {
   "use strict";
+  // The web-process half of the bridge, where the engine loaded it; the bridge scheme otherwise.
+  const post = typeof window.__truss_post__ === "function" ? window.__truss_post__ : null;
+  delete window.__truss_post__;
   if (Object.prototype.hasOwnProperty.call(window, "__TRUSS__")) { return; }
   const key = @KEY@;
   const endpoint = @ENDPOINT@;
+  const resolved = @RESOLVED@;
   const dropped = @DROPPED@;
   const send = window.fetch.bind(window);
   const stringify = JSON.stringify;
@@ -34,6 +38,20 @@ constexpr std::string_view page_script_template = R"js((function () {
           ",\"headers\":" + (stringify((options && options.headers) || {}) ?? "{}") + "}";
       } catch (error) {
         reject(describe(error));
+        return;
+      }
+      if (post !== null) {
+        post(body, function (status, text) {
+          if (status === dropped) { return; }
+          let value = null;
+          try {
+            value = text.length > 0 ? parse(text) : null;
+          } catch (error) {
+            reject(describe(error));
+            return;
+          }
+          if (status === resolved) { resolve(value); } else { reject(value); }
+        });
         return;
       }
       send(endpoint + encode(name), {
@@ -70,6 +88,7 @@ std::string render_page_script(std::string_view invoke_key) {
     std::string script(page_script_template);
     replace_once(script, "@KEY@", nlohmann::json(std::string(invoke_key)).dump());
     replace_once(script, "@ENDPOINT@", nlohmann::json(std::string(transport::bridge_endpoint)).dump());
+    replace_once(script, "@RESOLVED@", std::to_string(transport::status_resolved));
     replace_once(script, "@DROPPED@", std::to_string(transport::status_dropped));
     return script;
 }

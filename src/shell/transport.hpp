@@ -11,8 +11,9 @@ namespace tressival::shell::transport {
 inline constexpr std::string_view own_origin_scheme = "truss";
 inline constexpr std::string_view own_origin = "truss://localhost";
 
-// The command bridge's endpoint: the page script posts one request per command here, with the
-// command's name as the path.
+// The command bridge's endpoint: where a backend has no web-process half to carry requests (or it
+// could not be loaded), the page script posts one request per command here, with the command's name
+// as the path. Pages may post here too; the engine names their origin either way.
 inline constexpr std::string_view bridge_scheme = "truss-ipc";
 inline constexpr std::string_view bridge_endpoint = "truss-ipc://localhost/";
 

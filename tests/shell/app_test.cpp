@@ -101,7 +101,7 @@ TEST_F(BuildTest, EachBuilderCarriesItsOwnKeyInItsPageScript) {
     EXPECT_NE(first.key.text(), second.key.text());
     EXPECT_NE(first.page_script.find('"' + first.key.text() + '"'), std::string::npos);
     EXPECT_EQ(first.page_script.find(second.key.text()), std::string::npos);
-    for (std::string_view placeholder : {"@KEY@", "@ENDPOINT@", "@DROPPED@"}) {
+    for (std::string_view placeholder : {"@KEY@", "@ENDPOINT@", "@RESOLVED@", "@DROPPED@"}) {
         EXPECT_EQ(first.page_script.find(placeholder), std::string::npos) << placeholder;
     }
 }

@@ -90,6 +90,9 @@ std::string read_body(WebKitURISchemeRequest* request, std::size_t limit, bool& 
 // The label of the window a view belongs to, kept on the view.
 constexpr const char* window_label_key = "truss-window-label";
 
+// The user message that carries a request from the web-process extension, and its reply.
+constexpr const char* extension_message_name = "truss-ipc";
+
 class GtkEventLoop final : public EventLoop {
   public:
     explicit GtkEventLoop(ViewEnvironment environment) : environment_(std::move(environment)) {}
@@ -115,6 +118,7 @@ class GtkEventLoop final : public EventLoop {
     static void on_bridge_request(WebKitURISchemeRequest* request, gpointer self);
     static void on_own_origin_request(WebKitURISchemeRequest* request, gpointer self);
     static void on_window_destroyed(GtkWidget* widget, gpointer self);
+    static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
 
     ViewEnvironment environment_;
     // Browser contexts by profile folder ("" for a window that keeps nothing) and proxy.
@@ -125,6 +129,52 @@ class GtkEventLoop final : public EventLoop {
     bool running_ = false;
     bool exit_requested_ = false;
 };
+
+int status_of(BridgeAnswer::Kind kind) {
+    switch (kind) {
+    case BridgeAnswer::Kind::resolved:
+        return transport::status_resolved;
+    case BridgeAnswer::Kind::rejected:
+        return transport::status_rejected;
+    case BridgeAnswer::Kind::dropped:
+        break;
+    }
+    return transport::status_dropped;
+}
+
+std::string_view window_label(WebKitWebView* view) {
+    const auto* label = view != nullptr
+                            ? static_cast<const char*>(g_object_get_data(G_OBJECT(view), window_label_key))
+                            : nullptr;
+    return label != nullptr ? std::string_view(label) : std::string_view();
+}
+
+// A request from the web-process extension: the origin it carries is the one the web process took
+// from the document's address, not anything the page said.
+gboolean GtkEventLoop::on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self) {
+    if (g_strcmp0(webkit_user_message_get_name(message), extension_message_name) != 0) {
+        return FALSE;
+    }
+    auto* loop = static_cast<GtkEventLoop*>(self);
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    BridgeAnswer answer{BridgeAnswer::Kind::dropped, {}};
+    if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) {
+        const char* origin = nullptr;
+        gsize length = 0;
+        g_variant_get_child(parameters, 0, "&s", &origin);
+        GVariant* body_value = g_variant_get_child_value(parameters, 1);
+        const char* body = g_variant_get_string(body_value, &length);
+        const bool oversized = length > transport::max_request_bytes;
+        answer = loop->environment_.bridge(
+            TransportRequest{origin, oversized ? std::string_view() : std::string_view(body, length),
+                             oversized, window_label(view)});
+        g_variant_unref(body_value);
+    }
+    webkit_user_message_send_reply(
+        message, webkit_user_message_new(extension_message_name,
+                                         g_variant_new("(is)", status_of(answer.kind), answer.body.c_str())));
+    return TRUE;
+}
 
 void GtkEventLoop::on_bridge_request(WebKitURISchemeRequest* request, gpointer self) {
     auto* loop = static_cast<GtkEventLoop*>(self);
@@ -139,26 +189,11 @@ void GtkEventLoop::on_bridge_request(WebKitURISchemeRequest* request, gpointer s
     const char* origin = headers != nullptr ? soup_message_headers_get_one(headers, "Origin") : nullptr;
     bool oversized = false;
     const std::string body = read_body(request, transport::max_request_bytes, oversized);
-    std::string_view window;
-    if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
-        if (const auto* label =
-                static_cast<const char*>(g_object_get_data(G_OBJECT(view), window_label_key))) {
-            window = label;
-        }
-    }
-    const BridgeAnswer answer = loop->environment_.bridge(TransportRequest{
-        origin != nullptr ? std::string_view(origin) : std::string_view(), body, oversized, window});
-    switch (answer.kind) {
-    case BridgeAnswer::Kind::resolved:
-        finish(request, transport::status_resolved, "application/json", answer.body, true);
-        break;
-    case BridgeAnswer::Kind::rejected:
-        finish(request, transport::status_rejected, "application/json", answer.body, true);
-        break;
-    case BridgeAnswer::Kind::dropped:
-        finish(request, transport::status_dropped, "text/plain", {}, true);
-        break;
-    }
+    const BridgeAnswer answer = loop->environment_.bridge(
+        TransportRequest{origin != nullptr ? std::string_view(origin) : std::string_view(), body, oversized,
+                         window_label(webkit_uri_scheme_request_get_web_view(request))});
+    finish(request, status_of(answer.kind),
+           answer.kind == BridgeAnswer::Kind::dropped ? "text/plain" : "application/json", answer.body, true);
 }
 
 void GtkEventLoop::on_own_origin_request(WebKitURISchemeRequest* request, gpointer self) {
@@ -253,6 +288,8 @@ Result<WebKitWebContext*, ShellError> GtkEventLoop::context_for(const WindowSpec
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, bridge_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_secure(security, bridge_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_secure(security, own_scheme.c_str());
+    // Before the context's first view, so that its web processes start with the extension.
+    webkit_web_context_set_web_extensions_directory(context.get(), TRESSIVAL_WEB_EXTENSION_DIR);
     WebKitWebContext* raw = context.get();
     contexts_.emplace(key, std::move(context));
     return raw;
@@ -431,6 +468,7 @@ Result<void, ShellError> GtkEventLoop::create_window(const WindowSpec& spec,
         return unexpected(ShellError{"the browser view of window `" + spec.label + "` could not be created"});
     }
     apply_view_settings(view, spec);
+    g_signal_connect(view, "user-message-received", G_CALLBACK(&on_user_message), this);
     if (!spec.resizable) {
         gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(spec.width + 0.5),
                                     static_cast<int>(spec.height + 0.5));
