@@ -25,17 +25,19 @@ constexpr std::string_view page_script_template = R"js((function () {
   const encode = encodeURIComponent;
   const PromiseType = Promise;
   const freeze = Object.freeze;
+  // The key goes in as a plain string: serialising an object holding it would let a page's toJSON
+  // on Object.prototype see it. The part of the body that never changes is made once.
+  const head = "{\"key\":" + stringify(key) + ",\"cmd\":";
   function describe(error) { return error instanceof Error ? error.message : String(error); }
   function invoke(command, args, options) {
     return new PromiseType(function (resolve, reject) {
       const name = String(command);
       let body;
       try {
-        // The key goes in as a plain string: serialising an object holding it would let a page's
-        // toJSON on Object.prototype see it.
-        body = "{\"key\":" + stringify(key) + ",\"cmd\":" + stringify(name) +
-          ",\"args\":" + (stringify(args === undefined ? {} : args) ?? "null") +
-          ",\"headers\":" + (stringify((options && options.headers) || {}) ?? "{}") + "}";
+        const headers = options && options.headers;
+        body = head + stringify(name) +
+          ",\"args\":" + (args === undefined ? "{}" : (stringify(args) ?? "null")) +
+          ",\"headers\":" + (headers ? (stringify(headers) ?? "{}") : "{}") + "}";
       } catch (error) {
         reject(describe(error));
         return;
