@@ -26,7 +26,6 @@ import ctypes
 import json
 import os
 import random
-import select
 import shlex
 import signal
 import statistics
@@ -38,6 +37,7 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
 from page_server import PageServer  # noqa: E402  (the shell tests' local page server)
+from virtual_display import DisplayError, VirtualDisplay  # noqa: E402
 
 HOST = "127.0.0.1"
 START_PATH = "/tressival/"
@@ -306,53 +306,6 @@ def kill_orphans(keep):
             os.waitpid(pid, 0)
         except (ProcessLookupError, ChildProcessError):
             pass
-
-
-class VirtualDisplay:
-    """An Xvfb of our own on the first free display number."""
-
-    def __init__(self):
-        self.proc = None
-        self.display = None
-
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        try:
-            self.proc = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
-                 "-noreset"],
-                pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, start_new_session=True)
-            os.close(write_end)
-            write_end = -1
-            number = b""
-            deadline = time.monotonic() + 15
-            while not number.endswith(b"\n"):
-                remaining = deadline - time.monotonic()
-                if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
-                    raise BenchError("Xvfb did not report its display within 15 s")
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    raise BenchError("Xvfb ended before it reported its display")
-                number += chunk
-            self.display = ":" + number.decode().strip()
-            return self
-        except BaseException:
-            self.__exit__(None, None, None)
-            raise
-        finally:
-            os.close(read_end)
-            if write_end >= 0:
-                os.close(write_end)
-
-    def __exit__(self, *exc):
-        if self.proc is not None and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=STOP_GRACE_S)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
 
 
 # ---------------------------------------------------------------------------------------------------
@@ -657,7 +610,7 @@ def main():
                                                args.round_trip_rounds, args.iterations, args.warmup_iterations)
                     results["roundtrip"] = {"samples": samples, **print_round_trip(samples, subject,
                                                                                    args.iterations)}
-    except BenchError as error:
+    except (BenchError, DisplayError) as error:
         print(f"\nbenchmark failed: {error}", file=sys.stderr)
         return 1
     finally:

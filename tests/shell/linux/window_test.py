@@ -21,6 +21,7 @@ import unittest
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from page_server import PageServer  # noqa: E402
+from virtual_display import VirtualDisplay  # noqa: E402
 
 CONFIG = {}
 
@@ -50,27 +51,6 @@ function whenValue(name) {
 </script>"""
 
 
-class VirtualDisplay:
-    """An Xvfb of our own, large enough for the window at twice its scale."""
-
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "2560x1800x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number
-        return self
-
-    def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-
-
 class Run:
     """One run of the test program."""
 
@@ -80,7 +60,7 @@ class Run:
         env["HOME"] = os.path.join(data_home, "home")
         env.pop("XDG_RUNTIME_DIR", None)
         if not no_display:
-            env["DISPLAY"] = display.name
+            env["DISPLAY"] = display.display
         env.update(extra_env or {})
         self.stderr_path = tempfile.mktemp(prefix="truss-stderr-")
         self._stderr = open(self.stderr_path, "wb")
@@ -133,7 +113,7 @@ class Run:
 
 def top_windows(display):
     """(id, name, width, height) of the root window's children that carry a name."""
-    out = subprocess.run(["xwininfo", "-root", "-children"], env=dict(os.environ, DISPLAY=display.name),
+    out = subprocess.run(["xwininfo", "-root", "-children"], env=dict(os.environ, DISPLAY=display.display),
                          capture_output=True, text=True, check=True).stdout
     found = []
     for match in re.finditer(r'^\s+(0x[0-9a-f]+) "([^"]*)": \([^)]*\)\s+(\d+)x(\d+)', out, re.M):
@@ -155,7 +135,7 @@ class ShellTestCase(unittest.TestCase):
     pages = {}
 
     def setUp(self):
-        self.display = VirtualDisplay().__enter__()
+        self.display = VirtualDisplay(screen="2560x1800x24").__enter__()
         self.addCleanup(self.display.__exit__, None, None, None)
         self.data_home = tempfile.mkdtemp(prefix="truss-data-")
         self.addCleanup(shutil.rmtree, self.data_home, True)
@@ -192,12 +172,12 @@ class WindowTest(ShellTestCase):
                 self.assertEqual(len(windows), 1, top_windows(self.display))
                 self.assertEqual(windows[0][2:], size)
                 icon = subprocess.run(["xprop", "-id", windows[0][0], "_NET_WM_ICON"],
-                                      env=dict(os.environ, DISPLAY=self.display.name),
+                                      env=dict(os.environ, DISPLAY=self.display.display),
                                       capture_output=True, text=True).stdout
                 self.assertIn("Icon (16 x 16)", icon)
                 if os.environ.get("TRUSS_SCREENSHOT"):
                     subprocess.run([CONFIG["x_window_tool"], "shot", windows[0][0], os.environ["TRUSS_SCREENSHOT"]],
-                                   env=dict(os.environ, DISPLAY=self.display.name), check=True)
+                                   env=dict(os.environ, DISPLAY=self.display.display), check=True)
                 self.assertEqual(self.end(run), 0)
 
 
@@ -368,7 +348,7 @@ class ExitRoadsTest(ShellTestCase):
                 if how == "close":
                     window = [w for w in top_windows(self.display) if w[1] == "Tressival"][0]
                     subprocess.run([CONFIG["x_window_tool"], "close", window[0]],
-                                   env=dict(os.environ, DISPLAY=self.display.name), check=True)
+                                   env=dict(os.environ, DISPLAY=self.display.display), check=True)
                     code = run.wait()
                 else:
                     code = self.end(run, how)
