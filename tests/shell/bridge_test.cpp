@@ -16,16 +16,21 @@ constexpr std::string_view own = transport::own_origin;
 class BridgeTest : public ::testing::Test {
   protected:
     BridgeTest() {
-        ShellSettings settings;
-        settings.decide = [this](std::string_view name, const permissions::CommandRequest& request) {
-            return permissions::decide_command_access(authority_, name, request);
-        };
-        manager_ = std::make_unique<AppManager>(std::move(settings), key_, "", CommandHandler{},
+        manager_ = std::make_unique<AppManager>(settings_with_real_decision(), key_, "", CommandHandler{},
                                                 [this](std::string_view line) { lines_.emplace_back(line); });
         manager_->state().manage<ChannelDataQueue>();
         auto lookup = [](std::string_view) { return nlohmann::json(); };
         EXPECT_TRUE(manager_->plugins().register_plugin(make_builtin_plugin("window"), *manager_, lookup));
         EXPECT_TRUE(manager_->plugins().register_plugin(*make_channel_plugin(), *manager_, lookup));
+    }
+
+    // Settings whose access decision is the real one over this fixture's authority.
+    ShellSettings settings_with_real_decision() {
+        ShellSettings settings;
+        settings.decide = [this](std::string_view name, const permissions::CommandRequest& request) {
+            return permissions::decide_command_access(authority_, name, request);
+        };
+        return settings;
     }
 
     BridgeAnswer send(std::string_view origin, const nlohmann::json& request) {
@@ -171,12 +176,8 @@ TEST_F(BridgeTest, RejectsRequestsWithTheKeyButBadFields) {
 }
 
 TEST_F(BridgeTest, AnswersEvenWhenAHandlerSpeaksInvalidUtf8) {
-    ShellSettings settings;
-    settings.decide = [this](std::string_view name, const permissions::CommandRequest& request) {
-        return permissions::decide_command_access(authority_, name, request);
-    };
     AppManager manager(
-        std::move(settings), key_, "",
+        settings_with_real_decision(), key_, "",
         [](const Invocation& call) -> std::optional<CommandResult> {
             if (call.command == "refuse") {
                 return CommandResult(unexpected(std::string("bad \xff byte")));
@@ -193,12 +194,8 @@ TEST_F(BridgeTest, AnswersEvenWhenAHandlerSpeaksInvalidUtf8) {
 
 TEST_F(BridgeTest, GivesPassedCommandsToTheirHandler) {
     // A handler that answers one command stands in for an application's own handler.
-    ShellSettings settings;
-    settings.decide = [this](std::string_view name, const permissions::CommandRequest& request) {
-        return permissions::decide_command_access(authority_, name, request);
-    };
     AppManager manager(
-        std::move(settings), key_, "",
+        settings_with_real_decision(), key_, "",
         [](const Invocation& call) -> std::optional<CommandResult> {
             if (call.command != "greet") {
                 return std::nullopt;
