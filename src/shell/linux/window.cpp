@@ -1,0 +1,110 @@
+// Native top-level windows on GTK 3.
+#include "shell/linux/window.hpp"
+
+#include "shell/linux/gtk_support.hpp"
+
+namespace tressival::shell::linux_backend {
+namespace {
+
+void apply_window_settings(GtkWindow* window, const WindowSpec& spec) {
+    gtk_window_set_title(window, spec.title.c_str());
+    const int width = static_cast<int>(spec.width + 0.5);
+    const int height = static_cast<int>(spec.height + 0.5);
+    gtk_window_set_default_size(window, width, height);
+    gtk_window_set_resizable(window, spec.resizable);
+    if (spec.min_width || spec.min_height || spec.max_width || spec.max_height) {
+        GdkGeometry geometry{};
+        int hints = 0;
+        if (spec.min_width || spec.min_height) {
+            geometry.min_width = static_cast<int>(spec.min_width.value_or(0) + 0.5);
+            geometry.min_height = static_cast<int>(spec.min_height.value_or(0) + 0.5);
+            hints |= GDK_HINT_MIN_SIZE;
+        }
+        if (spec.max_width || spec.max_height) {
+            geometry.max_width = static_cast<int>(spec.max_width.value_or(G_MAXSHORT) + 0.5);
+            geometry.max_height = static_cast<int>(spec.max_height.value_or(G_MAXSHORT) + 0.5);
+            hints |= GDK_HINT_MAX_SIZE;
+        }
+        gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+    }
+    if (spec.x && spec.y) {
+        gtk_window_move(window, static_cast<int>(*spec.x), static_cast<int>(*spec.y));
+    } else if (spec.center) {
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    }
+    gtk_window_set_deletable(window, spec.closable);
+    gtk_window_set_decorated(window, spec.decorations);
+    gtk_window_set_accept_focus(window, spec.focusable);
+    gtk_window_set_focus_on_map(window, spec.focus && spec.focusable);
+    gtk_window_set_keep_above(window, spec.always_on_top);
+    gtk_window_set_keep_below(window, spec.always_on_bottom);
+    gtk_window_set_skip_taskbar_hint(window, spec.skip_taskbar);
+    gtk_window_set_skip_pager_hint(window, spec.skip_taskbar);
+    if (spec.visible_on_all_workspaces) {
+        gtk_window_stick(window);
+    }
+    if (spec.maximized) {
+        gtk_window_maximize(window);
+    }
+    if (spec.fullscreen) {
+        gtk_window_fullscreen(window);
+    }
+    if (spec.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) {
+            gtk_widget_set_visual(GTK_WIDGET(window), visual);
+        }
+        gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+    }
+    if (spec.theme != WindowSpec::Theme::system) {
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme",
+                     spec.theme == WindowSpec::Theme::dark, nullptr);
+    }
+}
+
+// Window-manager functions GTK has no setter for: they apply once the window exists on the display.
+void restrict_functions(GtkWidget* widget, gpointer data) {
+    const auto* spec = static_cast<const WindowSpec*>(data);
+    int functions = GDK_FUNC_ALL;
+    if (!spec->minimizable) {
+        functions |= GDK_FUNC_MINIMIZE; // with GDK_FUNC_ALL set, listed functions are the ones removed
+    }
+    if (!spec->maximizable) {
+        functions |= GDK_FUNC_MAXIMIZE;
+    }
+    gdk_window_set_functions(gtk_widget_get_window(widget), static_cast<GdkWMFunction>(functions));
+}
+
+void set_icon(GtkWindow* window, const WindowIcon& icon) {
+    GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+    GObjectPtr<GdkPixbuf> pixbuf(
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                  static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
+    g_bytes_unref(bytes);
+    gtk_window_set_icon(window, pixbuf.get());
+}
+
+} // namespace
+
+GtkWidget* new_window(const WindowSpec& spec, GtkWindow* parent, const std::optional<WindowIcon>& icon) {
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(widget);
+    gtk_widget_set_name(widget, spec.label.c_str());
+    apply_window_settings(window, spec);
+    if (parent != nullptr) {
+        gtk_window_set_transient_for(window, parent);
+    }
+    if (icon && icon->valid()) {
+        set_icon(window, *icon);
+    }
+    if (!spec.minimizable || !spec.maximizable) {
+        auto* kept = new WindowSpec(spec);
+        g_signal_connect_data(
+            widget, "realize", G_CALLBACK(restrict_functions), kept,
+            [](gpointer data, GClosure*) { delete static_cast<WindowSpec*>(data); },
+            static_cast<GConnectFlags>(G_CONNECT_AFTER));
+    }
+    return widget;
+}
+
+} // namespace tressival::shell::linux_backend
