@@ -32,5 +32,7 @@ function(tressival_add_program name)
   tressival_add_build_settings(${name}_build_settings START_PAGE "${ARG_START_PAGE}"
     VIEW_START_SCRIPTS ${ARG_VIEW_START_SCRIPTS})
   add_executable(${name} "${PROJECT_SOURCE_DIR}/src/main.cpp")
+  # Where the installed program lives relative to its web extension, so both are found alike.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRESSIVAL_BUILD_BINDIR}")
   target_link_libraries(${name} PRIVATE tressival_core ${name}_build_settings)
 endfunction()

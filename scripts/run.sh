@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target tressival
-exec ./build/release/tressival "$@"
+exec ./build/release/bin/tressival "$@"

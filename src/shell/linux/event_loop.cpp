@@ -1,6 +1,7 @@
 // The event loop on GTK 3: it owns the windows, their browser views and the contexts they share.
 #include "shell/event_loop.hpp"
 
+#include "shell/linux/desktop_id.hpp"
 #include "shell/linux/gtk_support.hpp"
 #include "shell/linux/view.hpp"
 #include "shell/linux/window.hpp"
@@ -164,6 +165,7 @@ void GtkEventLoop::release_views() {
 namespace platform {
 
 Result<std::unique_ptr<EventLoop>, ShellError> create_event_loop(ViewEnvironment environment) {
+    linux_backend::claim_desktop_id();
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
         return unexpected(ShellError{std::string("cannot open a display (DISPLAY=") +

@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tressival::shell::linux_backend {
 namespace {
@@ -40,13 +41,24 @@ Result<std::filesystem::path, std::string> profile_directory(std::string_view id
 }
 
 Result<void, std::string> ensure_private_directory(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder.parent_path(), error);
-    if (error) {
-        return unexpected("cannot create " + folder.parent_path().string() + ": " + error.message());
+    // Every folder made here, the missing parents included, is for the user alone, as the base
+    // directory rules ask of a data folder that does not exist yet; existing ones stay as they are.
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path at = folder; !at.empty(); at = at.parent_path()) {
+        struct stat found {};
+        if (::lstat(at.c_str(), &found) == 0) {
+            break;
+        }
+        missing.push_back(at);
+        if (at == at.parent_path()) {
+            break;
+        }
     }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return unexpected("cannot create " + folder.string() + ": " + std::strerror(errno));
+    for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+        // Another start may make the same folder at the same moment; that is no error.
+        if (::mkdir(at->c_str(), 0700) != 0 && errno != EEXIST) {
+            return unexpected("cannot create " + at->string() + ": " + std::strerror(errno));
+        }
     }
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {

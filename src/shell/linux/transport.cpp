@@ -2,6 +2,7 @@
 #include "shell/linux/transport.hpp"
 
 #include "shell/linux/gtk_support.hpp"
+#include "shell/linux/web_extension_folder.hpp"
 #include "shell/transport.hpp"
 
 #include <string>
@@ -165,7 +166,9 @@ void serve_transport(WebKitWebContext* context, const ViewEnvironment& environme
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, bridge_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_secure(security, bridge_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_secure(security, own_scheme.c_str());
-    webkit_web_context_set_web_extensions_directory(context, TRESSIVAL_WEB_EXTENSION_DIR);
+    if (const auto& folder = trusted_web_extension_folder()) {
+        webkit_web_context_set_web_extensions_directory(context, folder->c_str());
+    }
 }
 
 void carry_bridge_messages(WebKitWebView* view, std::string_view label, const ViewEnvironment& environment) {

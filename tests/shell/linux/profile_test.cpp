@@ -66,6 +66,22 @@ TEST_F(PrivateDirectory, IsCreatedWithItsParentsForTheUserAlone) {
     ASSERT_TRUE(ensure_private_directory(folder)) << "a second start reuses the folder";
 }
 
+TEST_F(PrivateDirectory, MissingParentsAreMadeForTheUserAloneWhateverTheUmask) {
+    // An existing parent is left as it is; only what is made here is private.
+    const auto existing = root_ / "existing";
+    ASSERT_EQ(::mkdir(existing.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(existing.c_str(), 0755), 0);
+    const auto folder = existing / "data" / "share" / "com.example.tressival.win";
+    const mode_t previous = ::umask(0);
+    const auto made = ensure_private_directory(folder);
+    ::umask(previous);
+    ASSERT_TRUE(made) << made.error();
+    EXPECT_EQ(mode(existing), 0755u);
+    for (const auto& made_here : {existing / "data", existing / "data" / "share", folder}) {
+        EXPECT_EQ(mode(made_here), 0700u) << made_here;
+    }
+}
+
 TEST_F(PrivateDirectory, FailsWhereAFileStands) {
     const auto file = root_ / "taken";
     std::FILE* made = std::fopen(file.c_str(), "w");

@@ -1,0 +1,13 @@
+#pragma once
+
+// The one name by which the desktop knows the program: its desktop entry, its icons and its windows'
+// class all carry it, whatever the executable's file is called.
+namespace tressival::shell::linux_backend {
+
+inline constexpr const char* desktop_id = TRESSIVAL_DESKTOP_ID;
+
+// Gives the toolkit the desktop id as the program's name and class. Call before the toolkit opens
+// its display.
+void claim_desktop_id();
+
+} // namespace tressival::shell::linux_backend
