@@ -11,6 +11,7 @@ packages=(
   libexpected-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils-mingw-w64-x86-64
+  dpkg-dev desktop-file-utils file
   xvfb xauth x11-utils python3 procps util-linux
 )
 

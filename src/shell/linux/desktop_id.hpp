@@ -6,8 +6,8 @@ namespace tressival::shell::linux_backend {
 
 inline constexpr const char* desktop_id = TRESSIVAL_DESKTOP_ID;
 
-// Gives the toolkit the desktop id as the program's name and class. Call before the toolkit opens
-// its display.
-void claim_desktop_id();
+// Starts the toolkit, as gtk_init_check does, with the desktop id as the program's name and class.
+// False when no display can be opened.
+bool init_toolkit_with_desktop_id();
 
 } // namespace tressival::shell::linux_backend

@@ -165,8 +165,7 @@ void GtkEventLoop::release_views() {
 namespace platform {
 
 Result<std::unique_ptr<EventLoop>, ShellError> create_event_loop(ViewEnvironment environment) {
-    linux_backend::claim_desktop_id();
-    if (!gtk_init_check(nullptr, nullptr)) {
+    if (!linux_backend::init_toolkit_with_desktop_id()) {
         const char* display = std::getenv("DISPLAY");
         return unexpected(ShellError{std::string("cannot open a display (DISPLAY=") +
                                      (display != nullptr ? display : "unset") + ")"});

@@ -8,8 +8,10 @@ extension carries are no scheme requests.
 """
 
 import argparse
+import configparser
 import json
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -129,6 +131,26 @@ class RefusedExtensionFolderTest(InstalledRuns, ShellTestCase):
                                              " pages reach the bridge through its scheme"])
                     # The probe's five requests, each over the scheme.
                     self.assertEqual(len(self.bridge_scheme_answers(run)), 5)
+
+
+class DesktopIdTest(ShellTestCase):
+    """The window's class is the desktop id that the desktop entry names, not the file's name."""
+
+    pages = {"/tressival/": html("start page")}
+
+    def test_the_window_class_is_the_desktop_entrys(self):
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(CONFIG["desktop_entry"])
+        self.assertEqual(entry["Desktop Entry"]["StartupWMClass"], "tressival")
+        self.assertNotEqual(os.path.basename(CONFIG["program"]), "tressival")
+        run = self.start()
+        self.probe("http://127.0.0.1:%d" % CONFIG["port"])
+        window = [w for w in window_test.top_windows(self.display) if w[1] == "Tressival"][0]
+        xprop = subprocess.run(["xprop", "-id", window[0], "WM_CLASS"], capture_output=True, text=True, check=True,
+                               env=dict(os.environ, DISPLAY=self.display.display)).stdout
+        self.assertEqual(re.findall(r'"([^"]*)"', xprop), ["tressival", "tressival"], xprop)
+        self.assertEqual(self.end(run), 0)
 
 
 def main():
