@@ -127,7 +127,12 @@ class PackageTest(unittest.TestCase):
     def check_window(self):
         """The installed program, with no way off the machine: its start page is remote, so it runs
         in a network namespace of its own, where nothing but an unconfigured loopback exists."""
-        if subprocess.run(["unshare", "--net", "true"], capture_output=True).returncode != 0:
+        isolated = None
+        for unshare in (["unshare", "--net"], ["unshare", "--user", "--map-root-user", "--net"]):
+            if subprocess.run(unshare + ["true"], capture_output=True).returncode == 0:
+                isolated = unshare
+                break
+        if isolated is None:
             self.fail("cannot make a network namespace (unshare --net), so the installed program, whose start "
                       "page is remote, cannot be started without traffic off the machine")
         with VirtualDisplay(screen="1920x1200x24") as display:
@@ -139,7 +144,7 @@ class PackageTest(unittest.TestCase):
             env.pop("XDG_RUNTIME_DIR", None)
             stderr_path = os.path.join(self.work, "stderr")
             with open(stderr_path, "wb") as stderr:
-                process = subprocess.Popen(["unshare", "--net", "--", PROGRAM], env=env, stdout=subprocess.DEVNULL,
+                process = subprocess.Popen(isolated + ["--", PROGRAM], env=env, stdout=subprocess.DEVNULL,
                                            stderr=stderr, start_new_session=True)
             try:
                 window = wait_until(lambda: [w for w in top_windows(display) if w[1] == "Tressival"], 60,

@@ -7,13 +7,11 @@ preloaded module notes the scheme of every custom-scheme answer, and requests th
 extension carries are no scheme requests.
 """
 
-import argparse
 import configparser
-import json
 import os
 import re
 import shutil
-import stat
+import signal
 import subprocess
 import sys
 import tempfile
@@ -36,15 +34,19 @@ def setUpModule():
                     "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
     CONFIG["program"] = os.path.join(prefix, CONFIG["bindir"], os.path.basename(CONFIG["program"]))
     PREFIX["extension_dir"] = os.path.join(prefix, CONFIG["extension_dir"])
-    # The build tree's copy goes aside for the whole run and comes back afterwards, whatever happens.
+    # The build tree's copy goes aside for the whole run and comes back afterwards, also after a
+    # time-out; a run that was killed outright left it aside, and it comes back first.
     aside = CONFIG["build_extension"] + ".aside"
+    if os.path.exists(aside) and not os.path.exists(CONFIG["build_extension"]):
+        os.rename(aside, CONFIG["build_extension"])
     os.rename(CONFIG["build_extension"], aside)
     PREFIX["aside"] = aside
+    signal.signal(signal.SIGTERM, lambda *_: (tearDownModule(), os._exit(1)))
 
 
 def tearDownModule():
     if "aside" in PREFIX:
-        os.rename(PREFIX["aside"], CONFIG["build_extension"])
+        os.rename(PREFIX.pop("aside"), CONFIG["build_extension"])
     shutil.rmtree(PREFIX["path"], ignore_errors=True)
 
 
@@ -153,15 +155,5 @@ class DesktopIdTest(ShellTestCase):
         self.assertEqual(self.end(run), 0)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--config", required=True)
-    parser.add_argument("tests", nargs="*")
-    args = parser.parse_args()
-    with open(args.config) as f:
-        CONFIG.update(json.load(f))
-    unittest.main(argv=[sys.argv[0], "-v"] + args.tests)
-
-
 if __name__ == "__main__":
-    main()
+    window_test.main()
