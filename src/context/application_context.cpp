@@ -3,6 +3,7 @@
 #include "context/config/build_settings.hpp"
 #include "context/config/compiled_config.hpp"
 #include "context/permissions/builtin_manifests.hpp"
+#include "context/release_facts.hpp"
 #include "runtime/fatal_failure.hpp"
 
 #include <string>
@@ -14,7 +15,7 @@ ContextTexts program_context_texts() noexcept {
     return ContextTexts{
         .start_page = build_settings::start_page,
         .application_identifier = build_settings::application_identifier,
-        .version = "1.0.0",
+        .version = release::version,
         .view_start_scripts = build_settings::view_start_scripts,
     };
 }
@@ -33,7 +34,7 @@ void build_application_context(const ContextTexts& texts, std::optional<Applicat
     std::unique_ptr<AssetSource> asset_source = std::make_unique<EmbeddedAssetTable>(table);
 
     // The identity: a third copy of the product name and a version parsed from a text of its own.
-    std::string name = "Tressival";
+    std::string name(release::product_name);
     version_text = texts.version;
     SemanticVersion version = runtime::value_or_fail(parse_version(version_text));
     PackageIdentity identity = make_package_identity(std::move(name), std::move(version));

@@ -41,7 +41,8 @@ struct ContextTexts {
     std::span<const std::string_view> view_start_scripts;
 };
 
-// The program's own texts: the build settings' start page, identifier and page scripts, and "1.0.0".
+// The program's own texts: the build settings' start page, identifier and page scripts, and the
+// release's version.
 ContextTexts program_context_texts() noexcept;
 
 // Builds every piece of the context from `texts` and `table` (moved in, copied into storage of the

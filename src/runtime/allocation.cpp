@@ -2,6 +2,7 @@
 
 #include "runtime/standard_error.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <string_view>
@@ -33,6 +34,30 @@ namespace tressival::runtime {
     std::abort();
 }
 
+void* allocate_or_abort(std::size_t size) noexcept {
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    on_allocation_failure(size, alignof(std::max_align_t));
+}
+
+void* allocate_zeroed_or_abort(std::size_t count, std::size_t size) noexcept {
+    if (count != 0 && size > SIZE_MAX / count) {
+        on_allocation_failure(SIZE_MAX, alignof(std::max_align_t)); // the product does not fit
+    }
+    if (void* block = std::calloc(count == 0 ? 1 : count, size == 0 ? 1 : size)) {
+        return block;
+    }
+    on_allocation_failure(count * size, alignof(std::max_align_t));
+}
+
+void* reallocate_or_abort(void* block, std::size_t size) noexcept {
+    if (void* moved = std::realloc(block, size == 0 ? 1 : size)) {
+        return moved;
+    }
+    on_allocation_failure(size, alignof(std::max_align_t));
+}
+
 namespace detail {
 void link_allocation_functions() noexcept {}
 } // namespace detail
@@ -62,13 +87,6 @@ void* allocate_aligned(std::size_t size, std::align_val_t alignment) noexcept {
     return block;
 }
 
-void* allocate_or_abort(std::size_t size) noexcept {
-    if (void* block = allocate(size)) {
-        return block;
-    }
-    tressival::runtime::on_allocation_failure(size, alignof(std::max_align_t));
-}
-
 void* allocate_aligned_or_abort(std::size_t size, std::align_val_t alignment) noexcept {
     if (void* block = allocate_aligned(size, alignment)) {
         return block;
@@ -79,10 +97,10 @@ void* allocate_aligned_or_abort(std::size_t size, std::align_val_t alignment) no
 } // namespace
 
 void* operator new(std::size_t size) {
-    return allocate_or_abort(size);
+    return tressival::runtime::allocate_or_abort(size);
 }
 void* operator new[](std::size_t size) {
-    return allocate_or_abort(size);
+    return tressival::runtime::allocate_or_abort(size);
 }
 void* operator new(std::size_t size, std::align_val_t alignment) {
     return allocate_aligned_or_abort(size, alignment);

@@ -71,8 +71,20 @@ std::string failure_report(std::string_view thread_name, const FatalFailure& fai
 // Writes the report of `failure` for the calling thread to the standard error stream.
 void report_failure(const FatalFailure& failure) noexcept;
 
-// A thread's boundary: runs `body` and gives back its value, or, when a fatal failure (or any other
-// standard exception) escaped it, reports that failure for the calling thread and gives it back.
+// What a fatal failure says when an exception of no standard type (`throw 42`) reached a thread's
+// boundary: there is nothing more to tell of it.
+inline constexpr std::string_view non_standard_exception_message = "an exception of no standard type";
+
+// A thread's boundary: runs `body` and gives back its value, or, when a fatal failure or any other
+// exception escaped it, reports that failure for the calling thread and gives it back. Nothing thrown
+// goes past it, so no exception ends the process through std::terminate.
+namespace detail {
+inline unexpected<FatalFailure> reported(FatalFailure failure) noexcept {
+    report_failure(failure);
+    return unexpected(std::move(failure));
+}
+} // namespace detail
+
 template <class F> auto run_guarded(F& body) noexcept -> Result<std::invoke_result_t<F&>, FatalFailure> {
     using Value = std::invoke_result_t<F&>;
     try {
@@ -83,12 +95,11 @@ template <class F> auto run_guarded(F& body) noexcept -> Result<std::invoke_resu
             return body();
         }
     } catch (FatalFailure& failure) {
-        report_failure(failure);
-        return unexpected(std::move(failure));
+        return detail::reported(std::move(failure));
     } catch (const std::exception& error) {
-        FatalFailure failure(error.what(), std::source_location());
-        report_failure(failure);
-        return unexpected(std::move(failure));
+        return detail::reported(FatalFailure{error.what(), std::source_location()});
+    } catch (...) {
+        return detail::reported(FatalFailure{std::string(non_standard_exception_message), std::source_location()});
     }
 }
 

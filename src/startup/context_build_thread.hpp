@@ -2,9 +2,13 @@
 
 #include "context/application_context.hpp"
 #include "context/assets/embedded_asset_table.hpp"
+#include "runtime/fatal_failure.hpp"
+#include "runtime/thread.hpp"
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace tressival::startup {
 
@@ -31,10 +35,30 @@ inline constexpr int startup_failure_exit_code = 101;
 // A fatal failure of the build ends only this thread; its boundary reports it.
 ApplicationContext context_build_thread_main(EmbeddedAssetTable table);
 
-// Builds the context on its own named thread with its 8 MiB stack and waits for it, so the two threads
-// never run side by side. Returns the context; a build that ended in a fatal failure ends the process
-// with the fixed line and exit code 101, and a thread that cannot be made is a fatal failure of the
-// calling thread.
+// The options of the context-build thread: its name, then its stack reservation.
+runtime::ThreadOptions context_build_thread_options();
+
+// After the context-build thread ended in a fatal failure (already reported on that thread): the fixed
+// line, then the end of the process with exit code 101.
+[[noreturn]] void end_after_failed_context_build();
+
+// Runs `body` on the context-build thread and waits for it, so the two threads never run side by side.
+// Returns the body's value; a body that ended in a fatal failure ends the process with the fixed line and
+// exit code 101, and a thread that cannot be made is a fatal failure of the calling thread.
+template <class F> std::invoke_result_t<F&> on_context_build_thread(F body) {
+    auto handle = runtime::spawn_thread(context_build_thread_options(), std::move(body));
+    if (!handle) {
+        runtime::fail_with_error(thread_creation_failure_message, handle.error());
+    }
+    auto outcome = runtime::join_thread(std::move(*handle));
+    if (!outcome) {
+        // What failed needs no further look.
+        end_after_failed_context_build();
+    }
+    return std::move(*outcome);
+}
+
+// Builds the context on the context-build thread from the table moved in.
 ApplicationContext build_context_on_its_thread(EmbeddedAssetTable table);
 
 } // namespace tressival::startup

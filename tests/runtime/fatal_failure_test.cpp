@@ -160,6 +160,7 @@ TEST(SpawnThread, FailureEndsOnlyTheThreadAndIsReportedForIt) {
         {"fatal failure", [] { fail_with_error("cannot build", SampleError{"y"}); },
          "cannot build: SampleError { detail: y }", true},
         {"standard exception", [] { throw std::runtime_error("escaped"); }, "escaped", false},
+        {"exception of no standard type", [] { throw 42; }, "an exception of no standard type", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -204,6 +205,11 @@ TEST(RuntimeStart, EntryRunsAsMainAndAnEscapedFailureGives101) {
     const std::string report = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(report.rfind("thread 'main' failed at tests/runtime/fatal_failure_test.cpp:", 0), 0u) << report;
     EXPECT_NE(report.find(":\nstart-up went wrong\n"), std::string::npos) << report;
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(runtime_start([] { throw 42; }), fatal_failure_exit_code);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "thread 'main' failed at an unknown location:\nan exception of no standard type\n");
 }
 
 } // namespace

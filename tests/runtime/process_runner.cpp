@@ -1,6 +1,9 @@
 #include "runtime/process_runner.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -22,16 +25,28 @@ bool is_unset(const std::vector<std::string>& names, const char* entry) {
     return false;
 }
 
-void drain(int error_fd, int output_fd, std::string& error, std::string& output) {
+// Reads both streams until both end; false when the deadline came first (both are closed then).
+bool drain(int error_fd, int output_fd, std::string& error, std::string& output,
+           std::chrono::steady_clock::time_point deadline) {
     pollfd fds[2] = {{error_fd, POLLIN, 0}, {output_fd, POLLIN, 0}};
     std::string* sinks[2] = {&error, &output};
     int open = 2;
     while (open > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = left.count() <= 0 ? 0 : ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             throw std::runtime_error("poll failed");
+        }
+        if (ready == 0) {
+            for (pollfd& fd : fds) {
+                if (fd.fd >= 0) {
+                    ::close(fd.fd);
+                }
+            }
+            return false;
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
@@ -48,6 +63,7 @@ void drain(int error_fd, int output_fd, std::string& error, std::string& output)
             }
         }
     }
+    return true;
 }
 
 } // namespace
@@ -83,6 +99,7 @@ ProcessOutcome run_process(const ProcessLaunch& launch) {
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
+        ::setpgid(0, 0);
         const rlimit no_core{0, 0};
         ::setrlimit(RLIMIT_CORE, &no_core);
         if (launch.address_space_limit) {
@@ -100,12 +117,35 @@ ProcessOutcome run_process(const ProcessLaunch& launch) {
     }
     ::close(error_pipe[1]);
     ::close(output_pipe[1]);
+    // Set in the parent as well, so that the group exists before any kill whoever runs first.
+    ::setpgid(child, child);
     ProcessOutcome outcome;
-    drain(error_pipe[0], output_pipe[0], outcome.standard_error, outcome.standard_output);
+    const auto kill_for_timeout = [&] {
+        outcome.timed_out = true;
+        ::kill(-child, SIGKILL);
+        std::fprintf(stderr, "%s ran past its timeout of %lld ms and was killed\n", launch.program.c_str(),
+                     static_cast<long long>(launch.timeout.count()));
+    };
+    const auto deadline = std::chrono::steady_clock::now() + launch.timeout;
+    if (!drain(error_pipe[0], output_pipe[0], outcome.standard_error, outcome.standard_output, deadline)) {
+        kill_for_timeout();
+    }
+    // Streams that end before the child does (it closed them) leave the timeout to the wait.
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
+    for (;;) {
+        const pid_t ended = ::waitpid(child, &status, outcome.timed_out ? 0 : WNOHANG);
+        if (ended == child) {
+            break;
+        }
+        if (ended < 0 && errno != EINTR) {
             throw std::runtime_error("waitpid failed");
+        }
+        if (ended == 0) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill_for_timeout();
+            } else {
+                ::usleep(10000);
+            }
         }
     }
     if (WIFEXITED(status)) {

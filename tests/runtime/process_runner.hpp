@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -15,6 +16,8 @@ struct ProcessLaunch {
     std::vector<std::string> unset_environment; // variables the child does not inherit
     std::vector<std::string> set_environment;   // "NAME=value" entries added for the child
     bool without_standard_error = false;        // start it with its standard error stream closed
+    // How long it may run. A child still running then is killed with everything it started.
+    std::chrono::milliseconds timeout = std::chrono::seconds(60);
 };
 
 // How it ended and what it wrote.
@@ -23,9 +26,12 @@ struct ProcessOutcome {
     std::optional<int> signal;    // when a signal ended it
     std::string standard_error;
     std::string standard_output;
+    bool timed_out = false; // it ran past its timeout and was killed (signal is then SIGKILL)
 };
 
-// Runs the program to its end. The child never writes a core file.
+// Runs the program to its end, or until its timeout, which the outcome reports (and a line on the
+// standard error stream names). The child never writes a core file. It runs in a process group of its
+// own, so that the kill reaches the processes it started too.
 ProcessOutcome run_process(const ProcessLaunch& launch);
 
 } // namespace tressival::testing

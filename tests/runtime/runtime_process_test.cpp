@@ -27,6 +27,9 @@ TEST(RuntimeProcess, StackOverflowIsReportedForTheOverflowingThread) {
     const Case cases[] = {
         {"overflow-thread", "\nthread 'stack overflow probe' has overflowed its stack\n"},
         {"overflow-main", "\nthread 'main' has overflowed its stack\n"},
+        // Frames of 256 KiB step over a guard page at once, unless every page is touched on the way.
+        {"overflow-thread-large", "\nthread 'stack overflow probe' has overflowed its stack\n"},
+        {"overflow-main-large", "\nthread 'main' has overflowed its stack\n"},
         // Any other fault keeps its own ending and is not mistaken for an overflow.
         {"null-access", nullptr},
     };

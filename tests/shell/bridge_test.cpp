@@ -112,7 +112,7 @@ TEST_F(BridgeTest, ChannelFetchReadsTheChannelItsHeaderNames) {
     ASSERT_EQ(first.kind, BridgeAnswer::Kind::resolved);
     EXPECT_EQ(nlohmann::json::parse(first.body), (nlohmann::json{{"chunk", 1}}));
     EXPECT_EQ(refusal(send(remote, request(fetch, {{"Truss-Channel-Id", "7"}}))), "data not found")
-        << "fetched data stays queued";
+        << "fetched data leaves the queue: a second fetch finds none";
 }
 
 TEST_F(BridgeTest, DropsRequestsWithoutTheKeyAndSaysSoWithoutShowingIt) {

@@ -66,6 +66,29 @@ TEST(StartupProcess, FailedContextBuildWithoutStandardErrorStillGives101) {
     EXPECT_EQ(outcome.standard_output, "");
 }
 
+// The seeds of the context's hash maps cannot be drawn: a fatal failure of the context build like a
+// parse failure, with the thread's report, the fixed line and exit code 101.
+TEST(StartupProcess, FailedRandomSourceEndsTheContextBuildWithItsReportAnd101) {
+    ProcessLaunch launch;
+    launch.program = TRESSIVAL_CONTEXT_BUILD_PROBE;
+    const ProcessOutcome outcome = run_process(launch);
+    EXPECT_EQ(outcome.exit_code, startup::startup_failure_exit_code) << outcome.standard_error;
+    EXPECT_EQ(outcome.standard_output, "");
+    const std::string& error = outcome.standard_error;
+    const std::string report_start = "thread '" + std::string(startup::context_build_thread_name) +
+                                     "' failed at src/context/config/hash_seeds.cpp:";
+    EXPECT_EQ(error.rfind(report_start, 0), 0u) << error;
+    EXPECT_NE(error.find(":\ncannot draw hash seeds from the system's random source: "
+                         "Input/output error (os error 5)\n"),
+              std::string::npos)
+        << error;
+    ASSERT_GE(error.size(), startup::context_failure_line.size());
+    EXPECT_EQ(error.substr(error.size() - startup::context_failure_line.size()),
+              startup::context_failure_line)
+        << error;
+    EXPECT_EQ(count(error, "\n"), 3u) << error;
+}
+
 // The shipped program without a display: its context is built and handed over, and the shell's build
 // step fails, which is a fatal failure of the main thread.
 TEST(StartupProcess, FailedShellBuildStepIsAFatalFailureOfMain) {

@@ -81,7 +81,7 @@ Result<Layout, BuildError> build_layout(std::span<const std::string_view> keys, 
     if (n == 0) {
         return Layout{};
     }
-    if (n > std::numeric_limits<std::uint32_t>::max() / 64) {
+    if (n > std::numeric_limits<std::uint32_t>::max() / 4) {
         return unexpected(BuildError{"too many keys for 32-bit indices"});
     }
     {
@@ -98,12 +98,16 @@ Result<Layout, BuildError> build_layout(std::span<const std::string_view> keys, 
         hashes[i] = hash_key_bytes(keys[i], hash_key);
     }
 
-    // About five keys per pair keeps the table small. The hash key is fixed, so when two keys of one
-    // pair can never be told apart (with few entries the index has few possible values), more pairs
-    // are tried until the keys fall into different ones.
+    // About five keys per pair keeps the table small. The hash key is fixed, and with few entries the
+    // index takes few values, so two keys of one pair may never be told apart by any displacement:
+    // then they must fall into different pairs. Every count is tried, not only powers of two: keys
+    // whose `g` agree in their low bits share a pair under every power of two, while any two distinct
+    // 32-bit values differ modulo one of the counts up to 23.
     std::vector<std::size_t> pair_counts{(n + 4) / 5};
-    for (std::size_t count = std::max<std::size_t>(1, n / 2); count <= 64 * n; count *= 2) {
-        pair_counts.push_back(count);
+    for (std::size_t count = 1; count <= std::max<std::size_t>(64, 4 * n); ++count) {
+        if (count != pair_counts.front()) {
+            pair_counts.push_back(count);
+        }
     }
     for (const std::size_t pair_count : pair_counts) {
         if (std::optional<Layout> layout = place(hashes, static_cast<std::uint32_t>(pair_count))) {

@@ -17,13 +17,7 @@ constexpr std::size_t window_size = 4096;
 
 // Running out of memory inside the decoder ends the process the same way as anywhere else in the
 // program, instead of reading as a corrupt asset.
-void* allocate(void* /*opaque*/, std::size_t size) noexcept {
-    void* block = std::malloc(size);
-    if (block == nullptr) {
-        runtime::on_allocation_failure(size, alignof(std::max_align_t));
-    }
-    return block;
-}
+void* allocate(void* /*opaque*/, std::size_t size) noexcept { return runtime::allocate_or_abort(size); }
 void release(void* /*opaque*/, void* block) noexcept { std::free(block); }
 
 struct DecoderDeleter {

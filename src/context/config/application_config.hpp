@@ -166,8 +166,10 @@ struct WindowsPackaging {
 
 struct LinuxPackaging {
     std::string release = "1";
-    SeededMap<std::filesystem::path, std::filesystem::path> deb_files; // target path to source path
-    SeededMap<std::filesystem::path, std::filesystem::path> rpm_files;
+    // Target path to source path. The Debian map is the one hash map of these defaults (it takes a seed
+    // pair when made); the RPM map is ordered and takes none.
+    SeededMap<std::filesystem::path, std::filesystem::path> deb_files;
+    std::map<std::filesystem::path, std::filesystem::path> rpm_files;
     std::optional<std::string> desktop_template;
 };
 

@@ -1,6 +1,7 @@
 #include "context/config/compiled_config.hpp"
 
 #include "context/config/path.hpp"
+#include "context/release_facts.hpp"
 
 #include <utility>
 
@@ -10,7 +11,7 @@ WindowDefinition main_window_definition(Url start_page) {
     WindowDefinition window;
     window.label = "main";
     window.url = ExternalUrl{std::move(start_page)};
-    window.title = "Tressival";
+    window.title = std::string(release::product_name);
     window.width = 1180;
     window.height = 820;
     return window;
@@ -18,8 +19,8 @@ WindowDefinition main_window_definition(Url start_page) {
 
 Result<ApplicationConfig, UrlError> build_application_config(std::string_view start_page,
                                                              std::string_view application_identifier) {
-    std::string product_name = "Tressival";
-    std::string version = "1.0.0";
+    std::string product_name(release::product_name);
+    std::string version(release::version);
     std::string identifier(application_identifier);
 
     auto start_url = parse_url(start_page);

@@ -1,10 +1,10 @@
 #include "context/config/hash_seeds.hpp"
 
+#include "runtime/fatal_failure.hpp"
 #include "runtime/siphash.hpp"
+#include "runtime/system_error.hpp"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <sys/random.h>
@@ -13,19 +13,26 @@ namespace tressival {
 
 namespace {
 
-HashSeeds draw_seeds() {
+long system_random(void* buffer, std::size_t length, unsigned int flags) {
+    return ::getrandom(buffer, length, flags);
+}
+
+} // namespace
+
+namespace detail {
+
+HashSeeds draw_hash_seeds(RandomSource source) {
     unsigned char bytes[16];
     std::size_t got = 0;
     while (got < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        const long n = source(bytes + got, sizeof bytes - got, 0);
         if (n < 0) {
-            if (errno == EINTR) {
+            const int error = errno;
+            if (error == EINTR) {
                 continue;
             }
-            // Without the system's random source no map could be keyed safely; nothing can go on.
-            std::fprintf(stderr, "cannot draw hash seeds from the system's random source: %s\n",
-                         std::strerror(errno));
-            std::abort();
+            runtime::fail_with_error("cannot draw hash seeds from the system's random source",
+                                     runtime::SystemError{error});
         }
         got += static_cast<std::size_t>(n);
     }
@@ -35,12 +42,12 @@ HashSeeds draw_seeds() {
     return seeds;
 }
 
-} // namespace
+} // namespace detail
 
 HashSeeds new_hash_seeds() {
     thread_local std::optional<HashSeeds> current;
     if (!current) {
-        current = draw_seeds();
+        current = detail::draw_hash_seeds(system_random);
     }
     const HashSeeds handed_out = *current;
     current->k0 += 1;

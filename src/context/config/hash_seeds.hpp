@@ -20,7 +20,21 @@ struct HashSeeds {
 // A fresh pair of seeds for one map. Each thread draws its pair once from the system's random source;
 // every call hands out the thread's current pair and then counts its first key up by one, so maps made
 // one after another get distinct seeds without another draw.
+//
+// Without the system's random source no map can be keyed safely: a source that fails is a fatal failure
+// of the calling thread, which its boundary reports (on the context-build thread: the start ends with
+// exit code 101).
 HashSeeds new_hash_seeds();
+
+namespace detail {
+// The system's random source as `new_hash_seeds` calls it (getrandom's signature), so that its failures
+// can be brought about.
+using RandomSource = long (*)(void* buffer, std::size_t length, unsigned int flags);
+
+// Draws a fresh pair from `source`: short reads are completed and interrupted ones repeated; any other
+// error is a fatal failure that names it.
+HashSeeds draw_hash_seeds(RandomSource source);
+} // namespace detail
 
 // SipHash-1-3 of the bytes under the seeds: a keyed hash, so whoever picks the keys of a map cannot
 // pick colliding ones without knowing the seeds.

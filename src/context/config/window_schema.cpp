@@ -12,6 +12,7 @@
 
 namespace tressival {
 
+using config_detail::quoted_excerpt;
 using config_detail::quoted_text;
 using nlohmann::json;
 
@@ -24,14 +25,6 @@ StartLocation start_location_from_text(std::string_view text) {
         return ExternalUrl{std::move(*url)};
     }
     return CustomSchemeUrl{std::move(*url)};
-}
-
-std::string SchemaError::debug_description() const {
-    std::string out = setting.empty() ? "window definition" : "window setting `" + setting + "`";
-    if (list_position) {
-        out += " (value " + std::to_string(*list_position) + " of the list)";
-    }
-    return out + ": " + message;
 }
 
 namespace {
@@ -53,12 +46,8 @@ std::string describe(const json& value) {
     case json::value_t::number_unsigned:
     case json::value_t::number_float:
         return "the number " + value.dump();
-    case json::value_t::string: {
-        const auto& text = value.get_ref<const std::string&>();
-        constexpr std::size_t shown = 60;
-        return "the text " +
-               (text.size() <= shown ? quoted_text(text) : quoted_text(text.substr(0, shown)) + "...");
-    }
+    case json::value_t::string:
+        return "the text " + quoted_excerpt(value.get_ref<const std::string&>());
     case json::value_t::array:
         return "a list of " + std::to_string(value.size()) + (value.size() == 1 ? " value" : " values");
     case json::value_t::object:
@@ -184,7 +173,7 @@ Read<void> check_fields(const json& object, std::initializer_list<std::string_vi
             for (auto field : allowed) {
                 fields += (fields.empty() ? "`" : ", `") + std::string(field) + "`";
             }
-            return unexpected(Mismatch{"unknown field `" + it.key() + "`, expected one of " + fields});
+            return unexpected(Mismatch{"unknown field " + quoted_excerpt(it.key()) + ", expected one of " + fields});
         }
     }
     for (auto field : required) {
@@ -583,8 +572,7 @@ Result<WindowDefinition, SchemaError> read_object(const json& object) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         const auto index = setting_named(it.key());
         if (!index) {
-            return schema_error(it.key(), std::nullopt,
-                                "unknown key, neither a window setting nor an alias of one");
+            return schema_error(it.key(), std::nullopt, "neither a window setting nor an alias of one");
         }
         const Setting& setting = settings[*index];
         if (given_as[*index] != nullptr) {
@@ -617,6 +605,19 @@ Result<WindowDefinition, SchemaError> read_list(const json& list) {
 }
 
 } // namespace
+
+std::string SchemaError::debug_description() const {
+    // A setting's key is one of the schema's own names; any other key is outside input, quoted and cut.
+    std::string out = setting.empty() ? std::string("window definition")
+                      : std::any_of(settings.begin(), settings.end(),
+                                    [&](const Setting& s) { return s.key == setting; })
+                          ? "window setting `" + setting + "`"
+                          : "window key " + quoted_excerpt(setting);
+    if (list_position) {
+        out += " (value " + std::to_string(*list_position) + " of the list)";
+    }
+    return out + ": " + message;
+}
 
 Result<WindowDefinition, SchemaError> read_window_definition(const json& value) {
     if (value.is_object()) {

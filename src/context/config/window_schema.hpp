@@ -10,8 +10,10 @@
 
 namespace tressival {
 
-// Why a window definition could not be read: the setting it concerns (its key; empty for the
-// definition as a whole), where it stood in a list form, and what was expected instead.
+// Why a window definition could not be read: the setting it concerns (its key; a key that names no
+// setting as it was given; empty for the definition as a whole), where it stood in a list form, and
+// what was expected instead. The description quotes every text of the input and cuts long ones at a
+// character boundary.
 struct SchemaError {
     std::string setting;
     std::optional<std::size_t> list_position; // 1-based

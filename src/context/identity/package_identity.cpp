@@ -1,4 +1,5 @@
 #include "context/identity/package_identity.hpp"
+#include "context/release_facts.hpp"
 
 #include <cstdio>
 #include <limits>
@@ -7,7 +8,7 @@
 
 namespace tressival {
 
-const std::string_view program_package_name = "tressival";
+const std::string_view program_package_name = release::package_name;
 const std::string_view program_authors = "";
 const std::string_view program_description = "";
 

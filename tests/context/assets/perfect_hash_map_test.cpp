@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +126,78 @@ TEST(PerfectHashBuilder, LaysOutSmallKeySets) {
             EXPECT_NE(built.map().find(key), nullptr) << n << " keys: " << key;
         }
     }
+}
+
+// Everyday names of a frontend's files: 20 stems with 15 extensions each.
+std::vector<std::string> everyday_names() {
+    const char* const stems[] = {"index",  "bundle", "main", "app",     "style",    "styles",   "vendor",
+                                 "favicon", "logo",  "manifest", "robots", "sw",   "runtime",  "polyfills",
+                                 "chunk",  "about",  "home", "icon",    "font",     "data"};
+    const char* const extensions[] = {".html", ".js", ".css", ".map", ".svg", ".json", ".png", ".ico",
+                                      ".txt",  ".woff2", ".mjs", ".webp", ".jpg", ".wasm", ".xml"};
+    std::vector<std::string> names;
+    for (const char* stem : stems) {
+        for (const char* extension : extensions) {
+            names.push_back(std::string("/") + stem + extension);
+        }
+    }
+    return names;
+}
+
+// Whether the built map finds each of its keys and nothing else; says what went wrong otherwise.
+testing::AssertionResult finds_exactly(const std::vector<std::string>& keys) {
+    const std::vector<std::string_view> views(keys.begin(), keys.end());
+    const auto layout = tressival::perfect_hash::build_layout(views, tressival::asset_hash_key);
+    if (!layout) {
+        return testing::AssertionFailure() << layout.error().debug_description();
+    }
+    std::vector<tressival::MapEntry<std::size_t>> entries;
+    for (const std::size_t slot : layout->slots) {
+        entries.push_back({keys[slot], slot});
+    }
+    const PerfectHashMap<std::size_t> map{tressival::asset_hash_key, layout->displacements, entries};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto* entry = map.find(keys[i]);
+        if (entry == nullptr || entry->value != i) {
+            return testing::AssertionFailure() << keys[i] << " is not found";
+        }
+    }
+    if (map.find("/never-stored.bin") != nullptr) {
+        return testing::AssertionFailure() << "a key that was never stored is found";
+    }
+    return testing::AssertionSuccess();
+}
+
+// Any set of distinct keys is laid out, however its keys fall for the fixed hash key: every pair of
+// the everyday names (among them "/bundle.js" with "/index.map" and "/index.svg" with "/bundle.json",
+// whose hashes can be told apart by few pair counts), sets of every size drawn from them, and all.
+TEST(PerfectHashBuilder, LaysOutEverySetOfEverydayNames) {
+    const std::vector<std::string> names = everyday_names();
+    for (std::size_t a = 0; a < names.size(); ++a) {
+        for (std::size_t b = a + 1; b < names.size(); ++b) {
+            EXPECT_TRUE(finds_exactly({names[a], names[b]}));
+        }
+    }
+    std::uint64_t state = 0x9E3779B97F4A7C15ULL; // a fixed sequence, so a failure repeats
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (std::size_t size = 3; size <= 64; ++size) {
+        for (int round = 0; round < 40; ++round) {
+            std::vector<std::string> pool = names;
+            std::vector<std::string> keys;
+            while (keys.size() < size) {
+                const std::size_t pick = next() % pool.size();
+                keys.push_back(pool[pick]);
+                pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(pick));
+            }
+            EXPECT_TRUE(finds_exactly(keys)) << size << " keys";
+        }
+    }
+    EXPECT_TRUE(finds_exactly(names));
 }
 
 TEST(PerfectHashBuilder, RejectsADuplicateKey) {

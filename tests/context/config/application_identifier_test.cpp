@@ -34,6 +34,9 @@ TEST(HostOfUrl, NothingForTextThatIsNoAbsoluteUrlWithAHost) {
     EXPECT_FALSE(host_of_url("index.html").has_value());
     EXPECT_FALSE(host_of_url("https://exa mple.com/").has_value());
     EXPECT_FALSE(host_of_url("data:text/html,hello").has_value());
+    // Removed dot segments never turn the start of a path into a host.
+    EXPECT_FALSE(host_of_url("https:/.//evil.example/x").has_value());
+    EXPECT_FALSE(host_of_url("http:/a/..//evil.example/").has_value());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "context/config/compiled_config.hpp"
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <variant>
 
 namespace tressival {
@@ -67,17 +68,25 @@ TEST_F(CompiledConfig, PointsThePackagingStepAtTheFrontendFolderAndTheIcons) {
     EXPECT_EQ(config.bundle.icon, (std::vector<std::string>{"icons/icon.ico", "icons/icon.png"}));
 }
 
-TEST_F(CompiledConfig, EveryMapHasSeedsOfItsOwn) {
-    const HashSeeds seeds[] = {
-        config.bundle.linux_packaging.deb_files.hash_function().seeds(),
-        config.bundle.linux_packaging.rpm_files.hash_function().seeds(),
-        config.bundle.macos_packaging.files.hash_function().seeds(),
-        config.plugins.entries.hash_function().seeds(),
-    };
+// Three hash maps, each with a seed pair of its own: the Linux and macOS packaging defaults', then the
+// plugin settings'. A fresh thread builds the configuration, so no other map takes a pair in between.
+TEST(CompiledConfigSeeds, ThreeMapsTakeOneSeedPairEachInTurn) {
+    HashSeeds seeds[3];
+    HashSeeds next;
+    std::thread([&] {
+        auto built = build_application_config();
+        ASSERT_TRUE(built.has_value());
+        seeds[0] = built->bundle.linux_packaging.deb_files.hash_function().seeds();
+        seeds[1] = built->bundle.macos_packaging.files.hash_function().seeds();
+        seeds[2] = built->plugins.entries.hash_function().seeds();
+        next = new_hash_seeds();
+    }).join();
     for (std::size_t i = 1; i < std::size(seeds); ++i) {
-        EXPECT_EQ(seeds[i].k0, seeds[i - 1].k0 + 1) << "map " << i << " comes next on the building thread";
+        EXPECT_EQ(seeds[i].k0, seeds[0].k0 + i) << "map " << i << " comes next on the building thread";
         EXPECT_EQ(seeds[i].k1, seeds[0].k1);
     }
+    EXPECT_EQ(next.k0, seeds[0].k0 + 3) << "the configuration took more than three seed pairs";
+    EXPECT_EQ(next.k1, seeds[0].k1);
 }
 
 TEST(CompiledConfigFromSettings, AStartPageThatDoesNotParseYieldsTheUrlError) {

@@ -1,4 +1,10 @@
 #include "context/config/hash_seeds.hpp"
+#include "runtime/fatal_failure.hpp"
+#include "runtime/system_error.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
 
 #include <array>
 #include <gtest/gtest.h>
@@ -22,6 +28,51 @@ TEST(NewHashSeeds, DrawsOncePerThreadThenCountsTheFirstKeyUp) {
     }).join();
     EXPECT_NE(other_first.k1, first.k1) << "another thread draws a pair of its own";
     EXPECT_EQ(other_second.k0, other_first.k0 + 1);
+}
+
+// A random source that fails as the test says, then gives bytes counting up from 1.
+struct ScriptedSource {
+    static inline std::vector<long> script; // negative: fail with that error number; else bytes to give
+    static inline unsigned char next = 1;
+
+    static long draw(void* buffer, std::size_t length, unsigned int /*flags*/) {
+        long step = static_cast<long>(length);
+        if (!script.empty()) {
+            step = script.front();
+            script.erase(script.begin());
+        }
+        if (step < 0) {
+            errno = static_cast<int>(-step);
+            return -1;
+        }
+        auto* bytes = static_cast<unsigned char*>(buffer);
+        for (long i = 0; i < step && static_cast<std::size_t>(i) < length; ++i) {
+            bytes[i] = next++;
+        }
+        return std::min(step, static_cast<long>(length));
+    }
+};
+
+TEST(DrawHashSeeds, CompletesShortReadsAndRepeatsInterruptedOnes) {
+    ScriptedSource::script = {3, -EINTR, 0, 13};
+    ScriptedSource::next = 1;
+    const HashSeeds seeds = detail::draw_hash_seeds(ScriptedSource::draw);
+    EXPECT_EQ(seeds.k0, 0x0807060504030201ULL);
+    EXPECT_EQ(seeds.k1, 0x100f0e0d0c0b0a09ULL);
+}
+
+TEST(DrawHashSeeds, AFailingSourceIsAFatalFailureNamingTheError) {
+    for (const int error : {EIO, ENOSYS, EPERM}) {
+        SCOPED_TRACE(error);
+        ScriptedSource::script = {5, -error};
+        try {
+            (void)detail::draw_hash_seeds(ScriptedSource::draw);
+            ADD_FAILURE() << "a failed draw gave seeds";
+        } catch (const runtime::FatalFailure& failure) {
+            EXPECT_EQ(failure.message(), "cannot draw hash seeds from the system's random source: " +
+                                             runtime::SystemError{error}.debug_description());
+        }
+    }
 }
 
 TEST(SeededMap, EachMapTakesTheNextSeeds) {

@@ -1,22 +1,14 @@
 #include "context/config/case_name.hpp"
 #include "context/config/url.hpp"
+#include "context/config/url_cases.hpp"
 
 #include <gtest/gtest.h>
-#include <optional>
-#include <string>
 
 namespace tressival {
 namespace {
 
-struct ValidUrl {
-    const char* name;
-    const char* input;
-    const char* text;
-    const char* scheme;
-    const char* host;
-    std::optional<std::uint16_t> port;
-    const char* path;
-};
+using url_cases::InvalidUrl;
+using url_cases::ValidUrl;
 
 class ParseValidUrl : public testing::TestWithParam<ValidUrl> {};
 
@@ -29,34 +21,14 @@ TEST_P(ParseValidUrl, KeepsTheNormalisedTextAndItsParts) {
     EXPECT_EQ(url->host(), c.host);
     EXPECT_EQ(url->port(), c.port);
     EXPECT_EQ(url->path(), c.path);
+
+    // The normalised text reads back as the same URL: nothing moves between its parts.
+    const auto again = parse_url(url->text());
+    ASSERT_TRUE(again.has_value()) << again.error().debug_description();
+    EXPECT_TRUE(*again == *url) << again->text();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Urls, ParseValidUrl,
-    testing::Values(ValidUrl{"StartPage", "https://orlimo.com/tressival/", "https://orlimo.com/tressival/",
-                             "https", "orlimo.com", std::nullopt, "/tressival/"},
-                    ValidUrl{"CaseAndDotSegments", "HTTPS://Orlimo.COM/a/../tressival/./",
-                             "https://orlimo.com/tressival/", "https", "orlimo.com", std::nullopt,
-                             "/tressival/"},
-                    ValidUrl{"EmptyHttpPathBecomesSlash", "http://127.0.0.1:8080?q=1#top",
-                             "http://127.0.0.1:8080/?q=1#top", "http", "127.0.0.1", 8080, "/"},
-                    ValidUrl{"Ipv6HostIsWrittenInFull", "http://[::1]:9000/x",
-                             "http://[0000:0000:0000:0000:0000:0000:0000:0001]:9000/x", "http",
-                             "[0000:0000:0000:0000:0000:0000:0000:0001]", 9000, "/x"},
-                    ValidUrl{"UserInfoIsNotTheHost", "https://user:pw@example.com/",
-                             "https://user:pw@example.com/", "https", "example.com", std::nullopt, "/"},
-                    ValidUrl{"CustomSchemeKeepsAnEmptyPath", "truss://localhost", "truss://localhost",
-                             "truss", "localhost", std::nullopt, ""},
-                    ValidUrl{"NoAuthority", "data:text/html,hello", "data:text/html,hello", "data", "",
-                             std::nullopt, "text/html,hello"}),
-    CaseName());
-
-struct InvalidUrl {
-    const char* name;
-    std::string input;
-    UrlError::Kind kind;
-    const char* description;
-};
+INSTANTIATE_TEST_SUITE_P(Urls, ParseValidUrl, testing::ValuesIn(url_cases::valid), CaseName());
 
 class ParseInvalidUrl : public testing::TestWithParam<InvalidUrl> {};
 
@@ -69,22 +41,7 @@ TEST_P(ParseInvalidUrl, ReportsWhatIsWrong) {
     EXPECT_EQ(url.error().debug_description(), c.description);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Urls, ParseInvalidUrl,
-    testing::Values(InvalidUrl{"Empty", "", UrlError::Kind::relative_without_base,
-                               "relative URL without a base: \"\""},
-                    InvalidUrl{"RelativePath", "index.html", UrlError::Kind::relative_without_base,
-                               "relative URL without a base: \"index.html\""},
-                    InvalidUrl{"SpaceInHost", "https://exa mple.com/", UrlError::Kind::invalid_syntax,
-                               "invalid URL syntax at offset 11 of \"https://exa mple.com/\""},
-                    InvalidUrl{"ZeroByteAndControlsAreEscaped", std::string("https://a\0b/\n", 13),
-                               UrlError::Kind::invalid_syntax,
-                               "invalid URL syntax at offset 9 of \"https://a\\x00b/\\x0a\""},
-                    InvalidUrl{"HttpsWithoutHost", "https:///tressival/", UrlError::Kind::empty_host,
-                               "empty host: \"https:///tressival/\""},
-                    InvalidUrl{"PortBeyond65535", "https://orlimo.com:65536/", UrlError::Kind::invalid_port,
-                               "invalid port number: \"https://orlimo.com:65536/\""}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Urls, ParseInvalidUrl, testing::ValuesIn(url_cases::invalid), CaseName());
 
 } // namespace
 } // namespace tressival

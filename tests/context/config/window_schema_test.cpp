@@ -225,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "window definition: expected a window definition (an object or "
                     "a list of values), found the number 42"},
         InvalidCase{"NullForTheWhole", json(nullptr), "", "found null"},
-        InvalidCase{"UnknownKey", json{{"widht", 800}}, "widht", "unknown key"},
+        InvalidCase{"UnknownKey", json{{"widht", 800}}, "widht",
+                    "window key \"widht\": neither a window setting nor an alias of one"},
         InvalidCase{"KeyAndAliasBoth", json{{"minWidth", 1}, {"min-width", 2}}, "minWidth",
                     "given twice, as `min-width` and as `minWidth`"},
         InvalidCase{"TextForANumber", json{{"width", "wide"}}, "width",
@@ -260,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{
             "ColourObjectUnknownField",
             json{{"backgroundColor", {{"red", 1}, {"green", 2}, {"blue", 3}, {"alpha", 4}, {"hue", 0}}}},
-            "backgroundColor", "unknown field `hue`"},
+            "backgroundColor", "unknown field \"hue\", expected one of `red`, `green`, `blue`, `alpha`"},
         InvalidCase{"EffectUnknownName", json::parse(R"({"windowEffects": {"effects": ["mica", "glass"]}})"),
                     "windowEffects", "effects, value 2: expected one of \"appearanceBased\""},
         InvalidCase{"EffectsMissing", json::parse(R"({"windowEffects": {"state": "active"}})"),
@@ -292,6 +293,58 @@ INSTANTIATE_TEST_SUITE_P(
                         return list;
                     }(),
                     "width", "window setting `width` (value 9 of the list): expected a number"}),
+    CaseName());
+
+// Error texts hold outside input only quoted, and cut long texts without splitting a character: the
+// description of an error over valid JSON is valid UTF-8 and fits on one line.
+struct ErrorTextCase {
+    const char* name;
+    std::string input; // the definition, as JSON text
+    std::string description;
+};
+
+class SchemaErrorText : public testing::TestWithParam<ErrorTextCase> {};
+
+TEST_P(SchemaErrorText, QuotesAndCutsOutsideInput) {
+    const auto& c = GetParam();
+    const auto read = read_window_definition(json::parse(c.input));
+    ASSERT_FALSE(read.has_value());
+    const std::string description = read.error().debug_description();
+    EXPECT_EQ(description, c.description);
+    EXPECT_NO_THROW((void)json(description).dump()) << "the description is not valid UTF-8";
+}
+
+const std::string a59(59, 'a');
+const std::string a58(58, 'a');
+const std::string number_found = "window setting `width`: expected a number, found the text ";
+const std::string unknown_key = ": neither a window setting nor an alias of one";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SchemaErrorText,
+    testing::Values(
+        ErrorTextCase{"SixtyBytesStayWhole", R"({"width": ")" + a59 + "b" + R"("})",
+                      number_found + "\"" + a59 + "b\""},
+        // 59 bytes, then a two-byte character across the 60-byte limit: the cut comes before it.
+        ErrorTextCase{"TwoByteCharacterAcrossTheCut", R"({"width": ")" + a59 + "\xc3\xa9z" + R"("})",
+                      number_found + "\"" + a59 + "\"..."},
+        // 58 bytes, then a four-byte character that would end at byte 62.
+        ErrorTextCase{"FourByteCharacterAcrossTheCut", R"({"width": ")" + a58 + "\xf0\x9f\x98\x80" + R"("})",
+                      number_found + "\"" + a58 + "\"..."},
+        ErrorTextCase{"CharacterEndingAtTheCutStays", R"({"width": ")" + a58 + "\xc3\xa9z" + R"("})",
+                      number_found + "\"" + a58 + "\xc3\xa9" + "\"..."},
+        ErrorTextCase{"UnknownKeyWithControlBytesAndQuotes", R"({"a\n\u001b[31m\"b": 1})",
+                      "window key \"a\\x0a\\x1b[31m\\\"b\"" + unknown_key},
+        ErrorTextCase{"LongUnknownKeyIsCut", R"({")" + std::string(1000000, 'k') + R"(": 1})",
+                      "window key \"" + std::string(60, 'k') + "\"..." + unknown_key},
+        ErrorTextCase{"UnknownKeyCutBeforeACharacter", R"({")" + a59 + "\xc3\xa9" + R"(": 1})",
+                      "window key \"" + a59 + "\"..." + unknown_key},
+        ErrorTextCase{"UnknownFieldIsQuotedAndCut",
+                      R"({"trafficLightPosition": {"x": 1, "y": 2, ")" + a59 + "\xc3\xa9\\t" + R"(": 3}})",
+                      "window setting `trafficLightPosition`: unknown field \"" + a59 +
+                          "\"..., expected one of `x`, `y`"},
+        ErrorTextCase{"UnknownFieldWithAnEscape", R"({"backgroundColor": {"h\u0007ue": 0}})",
+                      "window setting `backgroundColor`: unknown field \"h\\x07ue\", expected one of "
+                      "`red`, `green`, `blue`, `alpha`"}),
     CaseName());
 
 } // namespace

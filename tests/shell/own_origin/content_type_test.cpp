@@ -29,7 +29,7 @@ TEST(ContentType, TypesCommonWebFiles) {
         {"module.wasm", std::string("\0asm\1\0\0\0", 8), "application/wasm"},
         {"logo.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "image/png"},
         {"photo.jpg", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11), "image/jpeg"},
-        {"font.woff2", "wOF2\0\1\0\0", "font/woff2"},
+        {"font.woff2", std::string("wOF2\0\1\0\0", 8), "font/woff2"},
         {"font.otf", std::string("OTTO\0\x0a\0\x80", 8), "font/otf"},
         {"empty.css", "", "text/css"},
         {"notes", "plain words", "text/plain"},
