@@ -1,0 +1,40 @@
+// The UTF-8 check and repair that keep refusal texts valid, against the byte ranges of the UTF-8 RFC.
+#include "context/permissions/utf8.hpp"
+#include "support/check.hpp"
+#include "support/utf8_oracle.hpp"
+
+#include <string>
+
+namespace {
+
+// Every byte that starts no well-formed sequence becomes U+FFFD; every well-formed sequence stays.
+std::string repaired(std::string_view bytes) {
+    std::string out;
+    while (!bytes.empty()) {
+        const std::size_t length = tressival::fuzz::utf8_sequence_length(bytes);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            bytes.remove_prefix(1);
+        } else {
+            out += bytes.substr(0, length);
+            bytes.remove_prefix(length);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    using namespace tressival;
+    const std::string_view input = fuzz::as_text(data, size);
+
+    const bool valid = permissions::is_valid_utf8(input);
+    FUZZ_CHECK(valid == fuzz::is_utf8(input));
+
+    const std::string text = permissions::with_replacement_characters(input);
+    FUZZ_CHECK(permissions::is_valid_utf8(text));
+    FUZZ_CHECK(text == repaired(input));
+    FUZZ_CHECK(!valid || text == input);
+    return 0;
+}
