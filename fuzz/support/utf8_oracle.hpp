@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // Well-formed UTF-8 by the byte ranges of RFC 3629, section 4, written out as the RFC gives them, so
@@ -53,6 +54,26 @@ inline bool is_utf8(std::string_view bytes) {
         bytes.remove_prefix(length);
     }
     return true;
+}
+
+enum class Nul { kept, replaced };
+
+// The bytes with U+FFFD in place of every byte that starts no well-formed sequence (and of every NUL,
+// when asked); well-formed sequences stay as they are.
+inline std::string with_replacements(std::string_view bytes, Nul nul = Nul::kept) {
+    std::string out;
+    while (!bytes.empty()) {
+        const std::size_t length =
+            nul == Nul::replaced && bytes.front() == '\0' ? 0 : utf8_sequence_length(bytes);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            bytes.remove_prefix(1);
+        } else {
+            out += bytes.substr(0, length);
+            bytes.remove_prefix(length);
+        }
+    }
+    return out;
 }
 
 } // namespace tressival::fuzz

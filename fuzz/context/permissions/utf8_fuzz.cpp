@@ -5,26 +5,6 @@
 
 #include <string>
 
-namespace {
-
-// Every byte that starts no well-formed sequence becomes U+FFFD; every well-formed sequence stays.
-std::string repaired(std::string_view bytes) {
-    std::string out;
-    while (!bytes.empty()) {
-        const std::size_t length = tressival::fuzz::utf8_sequence_length(bytes);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            bytes.remove_prefix(1);
-        } else {
-            out += bytes.substr(0, length);
-            bytes.remove_prefix(length);
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
     using namespace tressival;
     const std::string_view input = fuzz::as_text(data, size);
@@ -34,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
     const std::string text = permissions::with_replacement_characters(input);
     FUZZ_CHECK(permissions::is_valid_utf8(text));
-    FUZZ_CHECK(text == repaired(input));
+    FUZZ_CHECK(text == fuzz::with_replacements(input));
     FUZZ_CHECK(!valid || text == input);
     return 0;
 }

@@ -1,8 +1,10 @@
-// The content type of an answer on the own origin. The input is the requested path, a line feed, and
-// the body. A path ending in ".svg" is typed by that alone; a known text extension types scripts,
-// style sheets and JSON whatever their first bytes look like, since browsers refuse module scripts
-// and style sheets of another type; every answer is one MIME type.
+// The content type of an answer on the own origin. The input is the requested path (still encoded, as
+// a request names it; the type is decided on its decoded form), a line feed, and the body. A path
+// ending in ".svg" is typed by that alone; a known text extension types scripts, style sheets and
+// JSON whatever their first bytes look like, since browsers refuse module scripts and style sheets of
+// another type; every answer is one MIME type.
 #include "shell/own_origin/content_type.hpp"
+#include "shell/own_origin/own_origin.hpp"
 #include "support/check.hpp"
 
 #include <string>
@@ -48,13 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::span<const std::uint8_t> body(reinterpret_cast<const std::uint8_t*>(input.tail.data()),
                                              input.tail.size());
 
-    const std::string type = shell::guess_content_type(input.head, body);
+    const std::string path = shell::decode_request_path(input.head);
+    const std::string type = shell::guess_content_type(path, body);
     FUZZ_CHECK(is_mime_type(type));
-    if (input.head.ends_with(".svg")) {
+    if (path.ends_with(".svg")) {
         FUZZ_CHECK(type == "image/svg+xml");
     }
     for (const TextExtension& text : text_extensions) {
-        if (input.head.ends_with(text.extension)) {
+        if (path.ends_with(text.extension)) {
             FUZZ_CHECK(type == text.type);
         }
     }

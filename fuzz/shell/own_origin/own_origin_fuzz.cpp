@@ -1,7 +1,8 @@
-// Requests on the application's own origin, the input being the request's still-encoded path. With the
-// program's table every path answers with the fallback page, typed "image/svg+xml" when the decoded
-// path ends in ".svg" and "text/html" otherwise; with an empty source every path asks for its four
-// candidates, "/index.html" last, and fails naming the decoded path.
+// Requests on the application's own origin, the input being the request's still-encoded path. Its
+// decoded path follows the decoding rule written out below. With the program's table every path
+// answers with the fallback page, typed "image/svg+xml" when the decoded path ends in ".svg" and
+// "text/html" otherwise; with an empty source every path asks for its four candidates, "/index.html"
+// last, and fails naming the decoded path.
 #include "context/assets/program_asset_table.hpp"
 #include "runtime/log.hpp"
 #include "shell/own_origin/own_origin.hpp"
@@ -44,6 +45,43 @@ bool is_asset_key(std::string_view key) {
     return key.find("/./") == std::string_view::npos && !key.ends_with("/.");
 }
 
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The decoded path by the rule written out: one trailing "/" dropped; every "%" with two hex digits
+// made its byte, any other "%" kept; every byte that starts no UTF-8 sequence, and NUL, made U+FFFD;
+// "index.html" when nothing is left, else one leading "/" dropped.
+std::string expected_path(std::string_view encoded) {
+    if (encoded.ends_with('/')) {
+        encoded.remove_suffix(1);
+    }
+    std::string bytes;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size() && hex_value(encoded[i + 1]) >= 0 &&
+            hex_value(encoded[i + 2]) >= 0) {
+            bytes.push_back(static_cast<char>(hex_value(encoded[i + 1]) * 16 + hex_value(encoded[i + 2])));
+            i += 2;
+        } else {
+            bytes.push_back(encoded[i]);
+        }
+    }
+    const std::string path = tressival::fuzz::with_replacements(bytes, tressival::fuzz::Nul::replaced);
+    if (path.empty()) {
+        return "index.html";
+    }
+    return path.front() == '/' ? path.substr(1) : path;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -59,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::string_view encoded = fuzz::as_text(data, size);
 
     const std::string path = shell::decode_request_path(encoded);
+    FUZZ_CHECK(path == expected_path(encoded));
     FUZZ_CHECK(fuzz::is_utf8(path));
     FUZZ_CHECK(path.find('\0') == std::string::npos);
     FUZZ_CHECK(is_asset_key(shell::asset_key(path)));
