@@ -74,9 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         FUZZ_CHECK(!url->host().empty());
         FUZZ_CHECK(url->path().starts_with("/"));
     }
+    const std::string_view after_scheme = input.substr(input.find(':') + 1);
+    if (!after_scheme.starts_with("//")) {
+        // Without an authority, removing dot segments keeps a path's leading "/" ("x:/" stays "x:/").
+        const std::string_view path_given = after_scheme.substr(0, after_scheme.find_first_of("?#"));
+        FUZZ_CHECK(!path_given.starts_with("/") || url->path().starts_with("/"));
+    }
     if (!url->host().empty()) {
         // Only an authority ("//" after the scheme) names a host; normalising a path never makes one.
-        FUZZ_CHECK(input.substr(input.find(':') + 1).starts_with("//"));
+        FUZZ_CHECK(after_scheme.starts_with("//"));
         FUZZ_CHECK(url->path().empty() || url->path().starts_with("/"));
     }
 
