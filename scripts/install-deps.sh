@@ -10,6 +10,7 @@ packages=(
   libcairo2-dev fonts-dejavu-core
   libexpected-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-16 libclang-rt-16-dev llvm-16
   binutils-mingw-w64-x86-64
   dpkg-dev desktop-file-utils file
   xvfb xauth x11-utils python3 procps util-linux

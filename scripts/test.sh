@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program twice and runs the whole test suite: the unit tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then every test (the window tests among them)
-# on the release build, under a virtual X display.
+# on the release build, under a virtual X display; then fuzzes each fuzz target for 20 seconds from its
+# seeds with a clang build of its own (fuzz/README.md), failing on any crash, sanitizer report or
+# broken property it finds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,3 +16,7 @@ ctest --preset sanitize -j "$jobs"
 cmake --preset release
 cmake --build --preset release -j "$jobs"
 xvfb-run -a -s "-screen 0 1920x1200x24" ctest --preset release -j "$jobs"
+
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz -j "$jobs"
