@@ -16,7 +16,7 @@ constexpr std::string_view own = transport::own_origin;
 class BridgeTest : public ::testing::Test {
   protected:
     BridgeTest() {
-        manager_ = std::make_unique<AppManager>(settings_with_real_decision(), key_, "", CommandHandler{},
+        manager_ = std::make_unique<AppManager>(settings_with_real_decision(), key_, "", "", CommandHandler{},
                                                 [this](std::string_view line) { lines_.emplace_back(line); });
         manager_->state().manage<ChannelDataQueue>();
         auto lookup = [](std::string_view) { return nlohmann::json(); };
@@ -177,7 +177,7 @@ TEST_F(BridgeTest, RejectsRequestsWithTheKeyButBadFields) {
 
 TEST_F(BridgeTest, AnswersEvenWhenAHandlerSpeaksInvalidUtf8) {
     AppManager manager(
-        settings_with_real_decision(), key_, "",
+        settings_with_real_decision(), key_, "", "",
         [](const Invocation& call) -> std::optional<CommandResult> {
             if (call.command == "refuse") {
                 return CommandResult(unexpected(std::string("bad \xff byte")));
@@ -195,7 +195,7 @@ TEST_F(BridgeTest, AnswersEvenWhenAHandlerSpeaksInvalidUtf8) {
 TEST_F(BridgeTest, GivesPassedCommandsToTheirHandler) {
     // A handler that answers one command stands in for an application's own handler.
     AppManager manager(
-        settings_with_real_decision(), key_, "",
+        settings_with_real_decision(), key_, "", "",
         [](const Invocation& call) -> std::optional<CommandResult> {
             if (call.command != "greet") {
                 return std::nullopt;

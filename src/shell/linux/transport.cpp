@@ -91,8 +91,8 @@ std::string_view window_label(WebKitWebView* view) {
     return label != nullptr ? std::string_view(label) : std::string_view();
 }
 
-// A request from the web-process extension: the origin it carries is the one the web process took
-// from the document's address, not anything the page said.
+// A request from the web-process extension: the origin it carries is the security origin of the
+// document that sent it, as the web process held it when the document sent it; no page can set it.
 gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
     if (g_strcmp0(webkit_user_message_get_name(message), extension_message_name) != 0) {
         return FALSE;
@@ -165,7 +165,9 @@ void serve_transport(WebKitWebContext* context, const ViewEnvironment& environme
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, bridge_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_secure(security, bridge_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_secure(security, own_scheme.c_str());
-    webkit_web_context_set_web_extensions_directory(context, TRESSIVAL_WEB_EXTENSION_DIR);
+    if (const char* extensions = web_extension_directory(); extensions != nullptr) {
+        webkit_web_context_set_web_extensions_directory(context, extensions);
+    }
 }
 
 void carry_bridge_messages(WebKitWebView* view, std::string_view label, const ViewEnvironment& environment) {
