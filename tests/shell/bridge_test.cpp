@@ -76,6 +76,10 @@ TEST_F(BridgeTest, RefusesEveryCommandButTheFetchAsItsOriginDeserves) {
         {own, "greet", "Command greet not found"},
         // Only the exact own origin counts as own; the engine reports anything else as it is.
         {"truss://localhost.example", "greet", "Command greet not allowed by ACL"},
+        {"truss://localhost:0", "greet", "Command greet not allowed by ACL"},
+        {"truss://local%68ost", "greet", "Command greet not allowed by ACL"},
+        {"TRUSS://localhost", "greet", "Command greet not allowed by ACL"},
+        {"truss://localhost/", "greet", "Command greet not allowed by ACL"},
         {"null", "greet", "Command greet not allowed by ACL"},
         {"", "greet", "Command greet not allowed by ACL"},
         {remote, "plugin:truss-ipc-channel|fetch", "missing channel id header"},

@@ -2,6 +2,7 @@
 #include "shell/linux/transport.hpp"
 
 #include "shell/linux/gtk_support.hpp"
+#include "shell/linux/web_extension_directory.hpp"
 #include "shell/transport.hpp"
 
 #include <string>

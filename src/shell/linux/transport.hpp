@@ -14,10 +14,6 @@ namespace tressival::shell::linux_backend {
 // that its web processes start with the extension.
 void serve_transport(WebKitWebContext* context, const ViewEnvironment& environment);
 
-// The folder of the web-process extension that carries bridge requests; null for a program that goes
-// without it and posts every request to the bridge's scheme.
-const char* web_extension_directory();
-
 // Carries the requests that the web-process extension sends from the view's documents to the bridge,
 // as requests of the window `label`.
 void carry_bridge_messages(WebKitWebView* view, std::string_view label, const ViewEnvironment& environment);

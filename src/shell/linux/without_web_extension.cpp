@@ -1,6 +1,6 @@
 // Linked into a program that carries every bridge request through the bridge's scheme, the route of
 // engines where the web-process extension cannot be loaded.
-#include "shell/linux/transport.hpp"
+#include "shell/linux/web_extension_directory.hpp"
 
 namespace tressival::shell::linux_backend {
 
