@@ -13,14 +13,18 @@ constexpr std::string_view answer_event = "truss:answer";
 constexpr std::string_view ready_event = "truss:ready";
 
 // The page's half. A same-origin parent can prepare a frame's window before this runs (the engine
-// keeps the window of a frame's first blank document for the document that replaces it), so it relies
-// on syntax rather than on globals: objects without a prototype, an async function for its Promise, no
-// JSON, no bind. Requests made before the shell's half listens wait for its ready event.
+// keeps the window of a frame's first blank document for the document that replaces it), so it holds
+// nothing such a parent must not see, and relies on syntax where it can: objects without a prototype,
+// an async function for its Promise. What crosses to the other world is text, which the engine hands
+// over as it is, where an object would be copied. Requests made before the shell's half listens wait
+// for its ready event.
 constexpr std::string_view page_template = R"js((function () {
   "use strict";
   const doc = document;
   const Custom = CustomEvent;
-  const requestType = @REQUEST@, answerType = @ANSWER@, readyType = @READY@;
+  const stringify = JSON.stringify;
+  const parse = JSON.parse;
+  const requestType = @REQUEST@, answerType = @ANSWER@, readyType = @READY@, invalid = @INVALID@;
   const pending = { __proto__: null };
   const waiting = { __proto__: null };
   let next = 0, oldest = 0, current = null;
@@ -38,14 +42,26 @@ constexpr std::string_view page_template = R"js((function () {
       current = outer;
     }
   }
+  // An answer is "id|1|json" for a result and "id|0|json" for a refusal; no id for the request that
+  // is being delivered.
   doc.addEventListener(answerType, function (event) {
     const answer = event.detail;
-    if (answer === null || typeof answer !== "object") { return; }
-    const id = answer.id === null ? current : answer.id;
+    if (typeof answer !== "string") { return; }
+    const first = answer.indexOf("|");
+    const second = answer.indexOf("|", first + 1);
+    if (first < 0 || second < 0) { return; }
+    const id = first === 0 ? current : +answer.slice(0, first);
     const settle = id === null ? undefined : pending[id];
     if (settle === undefined) { return; }
     delete pending[id];
-    if (answer.ok === true) { settle.resolve(answer.value); } else { settle.reject(answer.value); }
+    let value;
+    try {
+      value = parse(answer.slice(second + 1));
+    } catch (error) {
+      settle.reject(describe(error));
+      return;
+    }
+    if (answer.slice(first + 1, second) === "1") { settle.resolve(value); } else { settle.reject(value); }
   });
   doc.addEventListener(readyType, function () {
     for (; oldest < next; ++oldest) {
@@ -60,10 +76,11 @@ constexpr std::string_view page_template = R"js((function () {
     let detail;
     try {
       const headers = options === undefined || options === null ? undefined : options.headers;
-      detail = { __proto__: null, id: next, command: `${command}`, args: args, headers: headers };
+      detail = stringify([next, `${command}`, args === undefined ? {} : args, headers ? headers : {}]);
     } catch (error) {
-      throw describe(error);
+      throw invalid + describe(error);
     }
+    if (typeof detail !== "string") { throw invalid + "it cannot be written as JSON"; }
     const id = next++;
     return await { __proto__: null, then: function (resolve, reject) {
       pending[id] = { __proto__: null, resolve: resolve, reject: reject };
@@ -82,8 +99,8 @@ constexpr std::string_view page_template = R"js((function () {
 })();
 )js";
 
-// The shell's half. Nothing of the page's world can reach this one, but every value the page hands
-// over is a copy the engine made, read here once.
+// The shell's half. Nothing of the page's world can reach this one; what the page hands over is text,
+// read here as data and written again, so that it cannot reshape the request around the key.
 constexpr std::string_view bridge_template = R"js((function () {
   "use strict";
   const key = @KEY@;
@@ -93,6 +110,7 @@ constexpr std::string_view bridge_template = R"js((function () {
   const send = fetch.bind(window);
   const stringify = JSON.stringify;
   const parse = JSON.parse;
+  const isArray = Array.isArray;
   const encode = encodeURIComponent;
   const encoder = new TextEncoder();
   const requestType = @REQUEST@, answerType = @ANSWER@, readyType = @READY@;
@@ -116,20 +134,16 @@ constexpr std::string_view bridge_template = R"js((function () {
     return text.length * 3 > limit && encoder.encode(text).length > limit;
   }
   function describe(error) { return error instanceof Error ? error.message : String(error); }
-  function answer(id, ok, value) {
-    doc.dispatchEvent(new Custom(answerType, { detail: { id: id, ok: ok, value: value } }));
+  // `json` is the answer's value as JSON text.
+  function answer(id, ok, json) {
+    doc.dispatchEvent(new Custom(answerType, { detail: (id === null ? "" : id) + (ok ? "|1|" : "|0|") + json }));
   }
+  function refuse(id, text) { answer(id, false, stringify(text)); }
+  // The bridge answers with JSON text; anything else is the transport's own failure.
   function settle(id, status, text) {
     if (status === dropped) { return; }
-    if (status !== resolved && status !== rejected) { answer(id, false, text); return; }
-    let value = null;
-    try {
-      value = text.length > 0 ? parse(text) : null;
-    } catch (error) {
-      answer(id, false, describe(error));
-      return;
-    }
-    answer(id, status === resolved, value);
+    if (status !== resolved && status !== rejected) { refuse(id, text); return; }
+    answer(id, status === resolved, text.length > 0 ? text : "null");
   }
   function carry(id, name, body) {
     if (post !== null) {
@@ -146,37 +160,41 @@ constexpr std::string_view bridge_template = R"js((function () {
     }).then(function (response) {
       if (response.status === dropped) { return undefined; }
       return response.text().then(function (text) { settle(id, response.status, text); });
-    }).catch(function (error) { answer(id, false, describe(error)); });
+    }).catch(function (error) { refuse(id, describe(error)); });
   }
   doc.addEventListener(requestType, function (event) {
     event.preventDefault();
+    // [id, command, args, headers]
     let request = null;
-    try { request = event.detail; } catch (ignored) { request = null; }
-    if (request === null || typeof request !== "object" || typeof request.command !== "string") {
-      answer(null, false, invalid + "its arguments or headers cannot be copied");
+    try {
+      request = typeof event.detail === "string" ? parse(event.detail) : null;
+    } catch (ignored) {
+      request = null;
+    }
+    if (!isArray(request) || request.length !== 4 || typeof request[0] !== "number" ||
+        typeof request[1] !== "string") {
+      refuse(null, invalid + "it cannot be read");
       return;
     }
-    const id = request.id;
-    const args = request.args;
-    const headers = request.headers;
+    const id = request[0];
+    const command = request[1];
     let body;
     try {
-      body = head + stringify(request.command) +
-        ",\"args\":" + (args === undefined ? "{}" : (stringify(args) ?? "null")) +
-        ",\"headers\":" + (headers ? (stringify(headers) ?? "{}") : "{}") + "}";
+      body = head + stringify(command) + ",\"args\":" + stringify(request[2]) +
+        ",\"headers\":" + stringify(request[3]) + "}";
     } catch (error) {
-      answer(id, false, invalid + describe(error));
+      refuse(id, invalid + describe(error));
       return;
     }
     if (holdsLoneSurrogate(body)) {
-      answer(id, false, invalid + "a text in it holds a lone surrogate");
+      refuse(id, invalid + "a text in it holds a lone surrogate");
       return;
     }
     if (tooLarge(body)) {
-      answer(id, false, invalid + "it is larger than " + limit + " bytes");
+      refuse(id, invalid + "it is larger than " + limit + " bytes");
       return;
     }
-    carry(id, request.command, body);
+    carry(id, command, body);
   });
   doc.dispatchEvent(new Custom(readyType));
 })();
@@ -201,6 +219,7 @@ void fill_event_names(std::string& script) {
 std::string render_page_script() {
     std::string script(page_template);
     fill_event_names(script);
+    replace_once(script, "@INVALID@", js_string(transport::invalid_request));
     return script;
 }
 

@@ -11,8 +11,9 @@ namespace tressival::shell {
 //
 // The page half, in the page's own world, defines `window.__TRUSS__.invoke(command, args[,
 // {headers}])`, which returns a Promise that resolves with the command's result or rejects with the
-// refusal text. It holds no key and no transport, and uses nothing a script that ran earlier in the
-// same window could have replaced but the document's event methods.
+// refusal text. It holds no key and no transport, so a script that ran earlier in the same window and
+// replaced what it uses (the event methods, CustomEvent, Object.defineProperty) can at most see or spoil
+// this document's own requests.
 std::string render_page_script();
 
 // The shell's half, in a script world of its own (`transport::bridge_world`): it holds the key, checks

@@ -304,7 +304,7 @@ class LimitsTest(ShellTestCase):
         expected = {
             "name": INVALID, "arg_value": INVALID, "arg_name": INVALID, "header_value": INVALID,
             "header_name": INVALID, "pair": acl("greet"), "escaped_backslash": acl("greet"),
-            "function_arg": INVALID, "cyclic_arg": INVALID, "no_args": acl("greet"),
+            "function_arg": acl("greet"), "cyclic_arg": INVALID, "no_args": acl("greet"),
             "exact": acl("greet"), "exact_plus_one": INVALID,
             "exact_two_byte": acl("greet"), "two_byte_plus_one": INVALID,
         }
