@@ -59,7 +59,8 @@ class FramesTest(ShellTestCase):
     pages = {"/tressival/": html(REPORT + SETTLE + """<script>
 const answers = [];   // what the calls made from here into the frames' documents got
 const heard = new WeakSet(); // documents whose answers are listened to
-const told = new Set();      // every answer heard there, once
+const heardThere = new Set(); // every answer heard there, once
+const told = new Set();       // every answer to a call made from here, once
 const reachable = {}; // the types of the transport's name that could be read in a frame
 function probe(frame) {
   let w, d;
@@ -76,13 +77,15 @@ function probe(frame) {
     }
   } catch (e) {}
   try {
-    // A request forged in the frame's document, as the page script's own would look.
+    // Requests forged in the frame's document, as the page script's own look and otherwise.
     const id = 1e9 + answers.length;
+    for (const detail of [JSON.stringify([id, 'greet', {}, {}]), {id: id, command: 'greet', args: {}}]) {
+      d.dispatchEvent(new w.CustomEvent('truss:request', {detail: detail, cancelable: true}));
+    }
     if (!heard.has(d)) {
       heard.add(d);
-      d.addEventListener('truss:answer', e => told.add(JSON.stringify(e.detail && e.detail.value)));
+      d.addEventListener('truss:answer', e => heardThere.add(String(e.detail)));
     }
-    d.dispatchEvent(new w.CustomEvent('truss:request', {detail: {id: id, command: 'greet', args: {}}, cancelable: true}));
   } catch (e) {}
   return true;
 }
@@ -119,7 +122,8 @@ addEventListener('load', async () => {
   await Promise.all(all);
   const settledAnswers = await Promise.all(answers);
   settledAnswers.forEach(a => told.add(JSON.stringify(a.err !== undefined ? a.err : a)));
-  report({kind: 'frames', answers: Array.from(told), calls: answers.length, reachable: reachable});
+  report({kind: 'frames', answers: Array.from(told), heard: Array.from(heardThere), calls: answers.length,
+          reachable: reachable});
 });
 </script>""")}
 
@@ -132,6 +136,9 @@ addEventListener('load', async () => {
         answers = [json.loads(answer) for answer in frames["answers"]]
         self.assertIn(acl("greet"), answers)
         self.assertNotIn("Command greet not found", answers)
+        self.assertTrue(frames["heard"], "no answer was heard in a frame in reach")
+        for heard in frames["heard"]:
+            self.assertNotIn("Command greet not found", heard)
         self.assertTrue(set(map(str, answers)) <= {acl("greet"), "missing channel id header", "data not found",
                                                    acl("plugin:window|close"), acl("plugin:tray|new"),
                                                    str({"none": True})}, answers)
