@@ -24,14 +24,20 @@ function(tressival_add_build_settings target)
   target_link_libraries(${target} PRIVATE tressival_build_settings_api)
 endfunction()
 
-# tressival_add_program(<name> START_PAGE <url> [VIEW_START_SCRIPTS <file>...])
+# tressival_add_program(<name> START_PAGE <url> [VIEW_START_SCRIPTS <file>...] [WITHOUT_WEB_EXTENSION])
 #   The program: its entry, every component, and one set of build settings. Test builds differ from the
-#   shipped program only in the start page and the page scripts they pass here.
+#   shipped program only in the start page and the page scripts they pass here, and, with
+#   WITHOUT_WEB_EXTENSION, in carrying bridge requests by the route of engines that load no web-process
+#   extension.
 function(tressival_add_program name)
-  cmake_parse_arguments(ARG "" "START_PAGE" "VIEW_START_SCRIPTS" ${ARGN})
+  cmake_parse_arguments(ARG "WITHOUT_WEB_EXTENSION" "START_PAGE" "VIEW_START_SCRIPTS" ${ARGN})
   tressival_add_build_settings(${name}_build_settings START_PAGE "${ARG_START_PAGE}"
     VIEW_START_SCRIPTS ${ARG_VIEW_START_SCRIPTS})
-  add_executable(${name} "${PROJECT_SOURCE_DIR}/src/main.cpp")
+  set(sources "${PROJECT_SOURCE_DIR}/src/main.cpp")
+  if(ARG_WITHOUT_WEB_EXTENSION)
+    list(APPEND sources "${PROJECT_SOURCE_DIR}/src/shell/linux/without_web_extension.cpp")
+  endif()
+  add_executable(${name} ${sources})
   # Where the installed program lives relative to its web extension, so both are found alike.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRESSIVAL_BUILD_BINDIR}")
   target_link_libraries(${name} PRIVATE tressival_core ${name}_build_settings)

@@ -1,6 +1,7 @@
 #include "shell/app.hpp"
 
 #include "shell/app_internal.hpp"
+#include "shell/drop_lines.hpp"
 #include "shell/page_script.hpp"
 #include "shell/platform.hpp"
 
@@ -22,16 +23,17 @@ App::~App() = default;
 
 AppBuilder new_app_builder() {
     InvokeKey key = InvokeKey::generate();
-    std::string script = render_page_script(key.text());
+    std::string bridge_script = render_bridge_script(key.text());
     return AppBuilder(std::make_unique<AppParts>(AppParts{
         .key = std::move(key),
-        .page_script = std::move(script),
+        .page_script = render_page_script(),
+        .bridge_script = std::move(bridge_script),
         .command_handler = {},
         .setup_hook = [](AppManager&) -> Result<void, ShellError> { return {}; },
         .event_loop_any_thread = false,
         .device_event_filter = 1,
         .loop_factory = &platform::create_event_loop,
-        .stderr_line = &write_stderr_line,
+        .stderr_line = &write_drop_line,
     }));
 }
 
@@ -41,7 +43,8 @@ Result<App, ShellError> build_app_with(AppBuilder builder, ShellSettings setting
     // 1. The manager takes the context (inside the settings) and the builder's parts.
     auto manager =
         std::make_shared<AppManager>(std::move(settings), parts.key, std::move(parts.page_script),
-                                     std::move(parts.command_handler), std::move(parts.stderr_line));
+                                     std::move(parts.bridge_script), std::move(parts.command_handler),
+                                     std::move(parts.stderr_line));
 
     // 4. The event loop, on the main thread only. (Accelerator hooks, runtime provisioning and raw
     // device input are the business of platforms that have them; here the toolkit provides input.)
@@ -53,6 +56,7 @@ Result<App, ShellError> build_app_with(AppBuilder builder, ShellSettings setting
     auto loop = parts.loop_factory(ViewEnvironment{
         .profile_identifier = manager->settings().application_identifier,
         .start_scripts = manager->view_start_scripts(),
+        .bridge_script = manager->bridge_script(),
         .bridge = [shared](const TransportRequest& request) { return shared->handle_request(request); },
         .own_origin = manager->settings().own_origin,
     });
@@ -132,6 +136,8 @@ int run_event_loop(App& app) {
 
 void run_app(App app) {
     const int code = run_event_loop(app);
+    // Lines about dropped requests get a moment to reach a stream that is read, and no more.
+    flush_drop_lines(std::chrono::milliseconds(200));
     std::fflush(stdout);
     std::fflush(stderr);
     // The loop has let the views and the profile finish; nothing of the shell needs releasing before

@@ -16,7 +16,8 @@ using SetupHook = std::function<Result<void, ShellError>(AppManager&)>;
 
 struct AppParts {
     InvokeKey key;
-    std::string page_script;
+    std::string page_script;   // in the page's own script world
+    std::string bridge_script; // in the bridge's script world, with the key
     CommandHandler command_handler; // the default handles nothing
     SetupHook setup_hook;           // the default does nothing and succeeds
     bool event_loop_any_thread = false;

@@ -4,9 +4,10 @@
 
 namespace tressival::shell {
 
-AppManager::AppManager(ShellSettings settings, InvokeKey key, std::string page_script,
+AppManager::AppManager(ShellSettings settings, InvokeKey key, std::string page_script, std::string bridge_script,
                        CommandHandler command_handler, CommandBridge::LineWriter stderr_line)
     : settings_(std::move(settings)), key_(key), page_script_(std::move(page_script)),
+      bridge_script_(std::move(bridge_script)),
       bridge_(
           std::move(key), settings_.decide,
           [this](std::string_view plugin, const Invocation& invocation) {

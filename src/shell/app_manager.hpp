@@ -17,8 +17,8 @@ namespace tressival::shell {
 // managed state and the plugin store.
 class AppManager {
   public:
-    AppManager(ShellSettings settings, InvokeKey key, std::string page_script, CommandHandler command_handler,
-               CommandBridge::LineWriter stderr_line);
+    AppManager(ShellSettings settings, InvokeKey key, std::string page_script, std::string bridge_script,
+               CommandHandler command_handler, CommandBridge::LineWriter stderr_line);
     AppManager(const AppManager&) = delete;
     AppManager& operator=(const AppManager&) = delete;
 
@@ -32,6 +32,8 @@ class AppManager {
 
     // The page script, then the context's own start-up scripts.
     std::vector<std::string> view_start_scripts() const;
+    // The page script's half with the key, for the bridge's own script world.
+    const std::string& bridge_script() const { return bridge_script_; }
 
     BridgeAnswer handle_request(const TransportRequest& request) const { return bridge_.handle(request); }
 
@@ -39,6 +41,7 @@ class AppManager {
     ShellSettings settings_;
     InvokeKey key_;
     std::string page_script_;
+    std::string bridge_script_;
     ManagedState state_;
     PluginStore plugins_;
     CommandBridge bridge_;

@@ -49,11 +49,15 @@ BridgeAnswer answer(const CommandResult& result) {
     return {BridgeAnswer::Kind::resolved, to_json_text(*result)};
 }
 
+Result<ParsedRequest, std::string> invalid(std::string_view why) {
+    return unexpected(std::string(transport::invalid_request).append(why));
+}
+
 Result<ParsedRequest, std::string> read_fields(nlohmann::json& request) {
     ParsedRequest parsed;
     auto cmd = request.find("cmd");
     if (cmd == request.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty()) {
-        return unexpected(std::string("invalid command request: \"cmd\" must be a non-empty string"));
+        return invalid("\"cmd\" must be a non-empty string");
     }
     parsed.command = std::move(cmd->get_ref<std::string&>());
     auto args = request.find("args");
@@ -61,13 +65,11 @@ Result<ParsedRequest, std::string> read_fields(nlohmann::json& request) {
     auto headers = request.find("headers");
     if (headers != request.end()) {
         if (!headers->is_object()) {
-            return unexpected(
-                std::string("invalid command request: \"headers\" must be an object of strings"));
+            return invalid("\"headers\" must be an object of strings");
         }
         for (auto& [name, value] : headers->items()) {
             if (!value.is_string()) {
-                return unexpected(
-                    std::string("invalid command request: \"headers\" must be an object of strings"));
+                return invalid("\"headers\" must be an object of strings");
             }
             parsed.headers.emplace(name, value.get<std::string>());
         }

@@ -21,6 +21,9 @@ struct ViewEnvironment {
     std::string profile_identifier;
     // Placed, in order, into every document of every frame before the document's own scripts.
     std::vector<std::string> start_scripts;
+    // Placed into every document of every frame as well, in the script world named
+    // `transport::bridge_world`, which scripts of the page cannot reach; empty for none.
+    std::string bridge_script;
     // Answers one bridge request; called on the loop's thread, and must answer at once.
     std::function<BridgeAnswer(const TransportRequest&)> bridge;
     OwnOriginResolver own_origin;

@@ -18,8 +18,16 @@ inline constexpr std::string_view bridge_scheme = "truss-ipc";
 inline constexpr std::string_view bridge_endpoint = "truss-ipc://localhost/";
 
 // Requests above this size are refused unread: no command of the shell takes more, and a page must
-// not make the process buffer without bound.
+// not make the process buffer without bound. The page script refuses larger ones before they leave
+// the page's process, so the requests it sends are answered up to and including this size.
 inline constexpr std::size_t max_request_bytes = 1024 * 1024;
+
+// The beginning of every refusal of a request that cannot be read or carried as it stands.
+inline constexpr std::string_view invalid_request = "invalid command request: ";
+
+// The script world of the shell's own half of the page script: the key and the transport live there,
+// where no script of the page can reach them. Engines without such worlds run both halves in one.
+inline constexpr std::string_view bridge_world = "truss";
 
 // Status codes of the bridge's answers, as the page script reads them.
 inline constexpr int status_resolved = 200;

@@ -1,6 +1,7 @@
 #include "shell/app_internal.hpp"
 
 #include <gtest/gtest.h>
+#include <regex>
 #include <thread>
 
 namespace tressival::shell {
@@ -77,6 +78,7 @@ class BuildTest : public ::testing::Test {
 TEST_F(BuildTest, RegistersThePluginsAndStateInOrder) {
     AppBuilder made = builder();
     const std::string script = AppBuilderAccess::parts(made).page_script;
+    const std::string bridge_script = AppBuilderAccess::parts(made).bridge_script;
     auto app = build_app_with(std::move(made), settings());
     ASSERT_TRUE(app) << app.error().message;
     AppManager& manager = *app->state().manager;
@@ -89,6 +91,7 @@ TEST_F(BuildTest, RegistersThePluginsAndStateInOrder) {
     EXPECT_NE(manager.state().get<ChannelDataQueue>(), nullptr);
     // Every view gets the page script first, then the context's scripts.
     EXPECT_EQ(record_->environment.start_scripts, (std::vector<std::string>{script, "probe();"}));
+    EXPECT_EQ(record_->environment.bridge_script, bridge_script);
     EXPECT_EQ(record_->environment.profile_identifier, "com.example.tressival.win");
     EXPECT_FALSE(app->state().setup_done);
 }
@@ -99,10 +102,14 @@ TEST_F(BuildTest, EachBuilderCarriesItsOwnKeyInItsPageScript) {
     const AppParts& first = AppBuilderAccess::parts(first_builder);
     const AppParts& second = AppBuilderAccess::parts(second_builder);
     EXPECT_NE(first.key.text(), second.key.text());
-    EXPECT_NE(first.page_script.find('"' + first.key.text() + '"'), std::string::npos);
-    EXPECT_EQ(first.page_script.find(second.key.text()), std::string::npos);
-    for (std::string_view placeholder : {"@KEY@", "@ENDPOINT@", "@RESOLVED@", "@DROPPED@"}) {
-        EXPECT_EQ(first.page_script.find(placeholder), std::string::npos) << placeholder;
+    // Only the bridge's own world gets the key; the page's world never holds it.
+    EXPECT_NE(first.bridge_script.find('"' + first.key.text() + '"'), std::string::npos);
+    EXPECT_EQ(first.bridge_script.find(second.key.text()), std::string::npos);
+    EXPECT_EQ(first.page_script.find(first.key.text()), std::string::npos);
+    EXPECT_EQ(first.page_script, second.page_script);
+    const std::regex placeholder("@[A-Z]+@");
+    for (const std::string* script : {&first.page_script, &first.bridge_script}) {
+        EXPECT_FALSE(std::regex_search(*script, placeholder)) << *script;
     }
 }
 

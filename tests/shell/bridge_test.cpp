@@ -16,7 +16,7 @@ constexpr std::string_view own = transport::own_origin;
 class BridgeTest : public ::testing::Test {
   protected:
     BridgeTest() {
-        manager_ = std::make_unique<AppManager>(settings_with_real_decision(), key_, "", CommandHandler{},
+        manager_ = std::make_unique<AppManager>(settings_with_real_decision(), key_, "", "", CommandHandler{},
                                                 [this](std::string_view line) { lines_.emplace_back(line); });
         manager_->state().manage<ChannelDataQueue>();
         auto lookup = [](std::string_view) { return nlohmann::json(); };
@@ -76,6 +76,10 @@ TEST_F(BridgeTest, RefusesEveryCommandButTheFetchAsItsOriginDeserves) {
         {own, "greet", "Command greet not found"},
         // Only the exact own origin counts as own; the engine reports anything else as it is.
         {"truss://localhost.example", "greet", "Command greet not allowed by ACL"},
+        {"truss://localhost:0", "greet", "Command greet not allowed by ACL"},
+        {"truss://local%68ost", "greet", "Command greet not allowed by ACL"},
+        {"TRUSS://localhost", "greet", "Command greet not allowed by ACL"},
+        {"truss://localhost/", "greet", "Command greet not allowed by ACL"},
         {"null", "greet", "Command greet not allowed by ACL"},
         {"", "greet", "Command greet not allowed by ACL"},
         {remote, "plugin:truss-ipc-channel|fetch", "missing channel id header"},
@@ -177,7 +181,7 @@ TEST_F(BridgeTest, RejectsRequestsWithTheKeyButBadFields) {
 
 TEST_F(BridgeTest, AnswersEvenWhenAHandlerSpeaksInvalidUtf8) {
     AppManager manager(
-        settings_with_real_decision(), key_, "",
+        settings_with_real_decision(), key_, "", "",
         [](const Invocation& call) -> std::optional<CommandResult> {
             if (call.command == "refuse") {
                 return CommandResult(unexpected(std::string("bad \xff byte")));
@@ -195,7 +199,7 @@ TEST_F(BridgeTest, AnswersEvenWhenAHandlerSpeaksInvalidUtf8) {
 TEST_F(BridgeTest, GivesPassedCommandsToTheirHandler) {
     // A handler that answers one command stands in for an application's own handler.
     AppManager manager(
-        settings_with_real_decision(), key_, "",
+        settings_with_real_decision(), key_, "", "",
         [](const Invocation& call) -> std::optional<CommandResult> {
             if (call.command != "greet") {
                 return std::nullopt;

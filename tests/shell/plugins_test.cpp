@@ -33,7 +33,7 @@ class CountingPlugin final : public Plugin {
 
 class PluginStoreTest : public ::testing::Test {
   protected:
-    AppManager manager_{ShellSettings{}, InvokeKey::generate(), "", CommandHandler{},
+    AppManager manager_{ShellSettings{}, InvokeKey::generate(), "", "", CommandHandler{},
                         [](std::string_view) {}};
     PluginStore store_;
     PluginStore::SettingsLookup settings_ = [](std::string_view name) {

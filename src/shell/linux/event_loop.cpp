@@ -67,7 +67,7 @@ void GtkEventLoop::on_window_destroyed(GtkWidget* widget, gpointer self) {
 
 WebKitUserContentManager* GtkEventLoop::content_manager() {
     if (!content_manager_) {
-        content_manager_ = linux_backend::new_content_manager(environment_.start_scripts);
+        content_manager_ = linux_backend::new_content_manager(environment_.bridge_script, environment_.start_scripts);
     }
     return content_manager_.get();
 }

@@ -2,7 +2,7 @@
 #include "shell/linux/transport.hpp"
 
 #include "shell/linux/gtk_support.hpp"
-#include "shell/linux/web_extension_folder.hpp"
+#include "shell/linux/web_extension_directory.hpp"
 #include "shell/transport.hpp"
 
 #include <string>
@@ -92,8 +92,8 @@ std::string_view window_label(WebKitWebView* view) {
     return label != nullptr ? std::string_view(label) : std::string_view();
 }
 
-// A request from the web-process extension: the origin it carries is the one the web process took
-// from the document's address, not anything the page said.
+// A request from the web-process extension: the origin it carries is the security origin of the
+// document that sent it, as the web process held it when the document sent it; no page can set it.
 gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer data) {
     if (g_strcmp0(webkit_user_message_get_name(message), extension_message_name) != 0) {
         return FALSE;
@@ -166,8 +166,8 @@ void serve_transport(WebKitWebContext* context, const ViewEnvironment& environme
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, bridge_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_secure(security, bridge_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_secure(security, own_scheme.c_str());
-    if (const auto& folder = trusted_web_extension_folder()) {
-        webkit_web_context_set_web_extensions_directory(context, folder->c_str());
+    if (const char* extensions = web_extension_directory(); extensions != nullptr) {
+        webkit_web_context_set_web_extensions_directory(context, extensions);
     }
 }
 

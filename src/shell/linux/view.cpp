@@ -3,6 +3,7 @@
 
 #include "shell/linux/profile.hpp"
 #include "shell/linux/transport.hpp"
+#include "shell/transport.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,8 +113,17 @@ GObjectPtr<WebKitWebContext> new_web_context(const std::string& folder, const st
     return context;
 }
 
-GObjectPtr<WebKitUserContentManager> new_content_manager(const std::vector<std::string>& start_scripts) {
+GObjectPtr<WebKitUserContentManager> new_content_manager(const std::string& bridge_script,
+                                                         const std::vector<std::string>& start_scripts) {
     GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
+    if (!bridge_script.empty()) {
+        const std::string world(transport::bridge_world);
+        WebKitUserScript* script = webkit_user_script_new_for_world(
+            bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+            world.c_str(), nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager.get(), script);
+        webkit_user_script_unref(script);
+    }
     for (const std::string& source : start_scripts) {
         WebKitUserScript* script =
             webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,

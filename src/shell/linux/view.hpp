@@ -23,8 +23,10 @@ Result<std::string, ShellError> prepare_profile_folder(const WindowSpec& spec, c
 GObjectPtr<WebKitWebContext> new_web_context(const std::string& folder, const std::optional<std::string>& proxy,
                                              const ViewEnvironment& environment);
 
-// The scripts placed into every document of every frame before the document's own scripts.
-GObjectPtr<WebKitUserContentManager> new_content_manager(const std::vector<std::string>& start_scripts);
+// The scripts placed into every document of every frame before the document's own scripts: the bridge's
+// script in its own script world (none when empty), then the start scripts in the page's world.
+GObjectPtr<WebKitUserContentManager> new_content_manager(const std::string& bridge_script,
+                                                         const std::vector<std::string>& start_scripts);
 
 // A browser view with the definition's settings, its requests carried to `environment`'s bridge; null
 // when the engine cannot make one.

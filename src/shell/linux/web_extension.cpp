@@ -1,45 +1,46 @@
-// The web-process half of the command bridge. Every document gets a function that carries a request
-// to the native side as a user message, together with the document's origin as the web process
-// knows it from the frame's address (a page cannot change it), and hands the answer back:
+// The web-process half of the command bridge. In the bridge's own script world, and only there, every
+// document gets a function that carries a request to the native side as a user message, together with
+// the document's origin, and hands the answer back:
 //
 //   __truss_post__(body, settle)   settle(status, text) is called once with the bridge's answer
 //
-// The page script takes the function and removes it from the global object before any page script
-// runs. Where this module is not loaded, the page script posts through the bridge scheme instead.
+// No script of the page runs in that world, so none can call the function, replace it or see what
+// goes through it. The origin is the one the engine holds for the calling document at the moment it
+// sends: its security origin as the document itself reports it there ("null" for an opaque one), not
+// the frame's address, which already names a document still on its way while the old one runs.
+#include "shell/transport.hpp"
+
 #include <string>
 #include <webkit2/webkit-web-extension.h>
 
 namespace {
 
 constexpr const char* message_name = "truss-ipc";
+constexpr const char* function_name = "__truss_post__";
 
-// The serialised origin of a document's address: scheme, host and port for hierarchical addresses,
-// "null" for everything else (about:, data:, blob: and the like get no trust of their own).
-std::string origin_of(const char* uri) {
-    if (uri == nullptr) {
-        return "null";
-    }
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-    if (parsed == nullptr) {
+// The page that the function's documents belong to; it may go before a document that still runs.
+struct Sender {
+    GWeakRef page;
+};
+
+// The serialised origin of the document whose global object the running function belongs to.
+std::string calling_origin() {
+    JSCContext* context = jsc_context_get_current();
+    if (context == nullptr) {
         return "null";
     }
     std::string origin = "null";
-    const char* scheme = g_uri_get_scheme(parsed);
-    const char* host = g_uri_get_host(parsed);
-    if (scheme != nullptr && host != nullptr && host[0] != '\0') {
-        origin.assign(scheme).append("://").append(host);
-        if (g_uri_get_port(parsed) > 0) {
-            origin.append(":").append(std::to_string(g_uri_get_port(parsed)));
+    JSCValue* value = jsc_context_get_value(context, "origin");
+    if (value != nullptr && jsc_value_is_string(value)) {
+        char* text = jsc_value_to_string(value);
+        if (text != nullptr) {
+            origin = text;
         }
+        g_free(text);
     }
-    g_uri_unref(parsed);
+    g_clear_object(&value);
     return origin;
 }
-
-struct Document {
-    WebKitWebPage* page;
-    std::string origin;
-};
 
 void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
     auto* settle = static_cast<JSCValue*>(data);
@@ -62,25 +63,39 @@ void on_reply(GObject* page, GAsyncResult* result, gpointer data) {
 }
 
 void post(JSCValue* body, JSCValue* settle, gpointer data) {
-    const auto* document = static_cast<const Document*>(data);
-    if (!jsc_value_is_function(settle)) {
+    auto* sender = static_cast<Sender*>(data);
+    if (!jsc_value_is_string(body) || !jsc_value_is_function(settle)) {
         return;
     }
+    auto* page = static_cast<WebKitWebPage*>(g_weak_ref_get(&sender->page));
+    if (page == nullptr) {
+        return;
+    }
+    const std::string origin = calling_origin();
     char* text = jsc_value_to_string(body);
-    WebKitUserMessage* message = webkit_user_message_new(
-        message_name, g_variant_new("(ss)", document->origin.c_str(), text != nullptr ? text : ""));
+    WebKitUserMessage* message =
+        webkit_user_message_new(message_name, g_variant_new("(ss)", origin.c_str(), text != nullptr ? text : ""));
     g_free(text);
-    webkit_web_page_send_message_to_view(document->page, message, nullptr, on_reply, g_object_ref(settle));
+    webkit_web_page_send_message_to_view(page, message, nullptr, on_reply, g_object_ref(settle));
+    g_object_unref(page);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-    auto* document = new Document{page, origin_of(webkit_frame_get_uri(frame))};
+    auto* sender = new Sender{};
+    g_weak_ref_init(&sender->page, page);
     JSCValue* function = jsc_value_new_function(
-        context, "__truss_post__", G_CALLBACK(post), document,
-        [](gpointer data) { delete static_cast<Document*>(data); }, G_TYPE_NONE, 2, JSC_TYPE_VALUE,
-        JSC_TYPE_VALUE);
-    jsc_context_set_value(context, "__truss_post__", function);
+        context, function_name, G_CALLBACK(post), sender,
+        [](gpointer data) {
+            auto* gone = static_cast<Sender*>(data);
+            g_weak_ref_clear(&gone->page);
+            delete gone;
+        },
+        G_TYPE_NONE, 2, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+    JSCValue* global = jsc_context_get_global_object(context);
+    // Defined, not assigned: nothing on the global object's prototypes is run or told.
+    jsc_value_object_define_property_data(global, function_name, JSC_VALUE_PROPERTY_CONFIGURABLE, function);
+    g_object_unref(global);
     g_object_unref(function);
     g_object_unref(context);
 }
@@ -88,6 +103,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
 } // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension*) {
-    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
-                     G_CALLBACK(on_window_object_cleared), nullptr);
+    // The world lives as long as the web process; user scripts of the same name run in it.
+    const std::string name(tressival::shell::transport::bridge_world);
+    WebKitScriptWorld* world = webkit_script_world_new_with_name(name.c_str());
+    g_signal_connect(world, "window-object-cleared", G_CALLBACK(on_window_object_cleared), nullptr);
 }

@@ -40,10 +40,11 @@ class GtkEventLoopTest : public ::testing::Test {
     // 0 once `done` holds.
     void make_loop(
         std::vector<std::string> scripts = {}, OwnOriginResolver own_origin = {},
-        Done done = [](const Received&) { return false; }) {
+        Done done = [](const Received&) { return false; }, std::string bridge_script = {}) {
         auto made = platform::create_event_loop(ViewEnvironment{
             .profile_identifier = "com.example.tressival.win",
             .start_scripts = std::move(scripts),
+            .bridge_script = std::move(bridge_script),
             .bridge =
                 [this, done = std::move(done)](const TransportRequest& request) {
                     received_.requests.emplace_back(request.origin, request.body);
@@ -102,10 +103,15 @@ TEST_F(GtkEventLoopTest, AnIconWithTheWrongByteCountIsLeftOut) {
     EXPECT_EQ(code, 0);
 }
 
-// Both transports, the web-process message and the scheme fetch, carry each request with the origin
-// the engine gives its document (whatever Origin header the document asks for) and bring the answer
-// back.
+// Both transports, the web-process message and the scheme fetch, carry each request from the bridge's
+// own script world with the origin the engine gives its document (whatever Origin header the document
+// asks for) and bring the answer back; the page's own world never sees the web-process transport.
 TEST_F(GtkEventLoopTest, BothTransportsCarryTheEngineOriginBothWays) {
+    const std::string page_world = R"js(
+      fetch("truss-ipc://localhost/x", {method: "POST", body: (self.origin === "null" ? "frame" : "top") +
+                                        " page world sees " + typeof window.__truss_post__,
+                                        headers: {"Content-Type": "text/plain"}});
+    )js";
     const std::string script = R"js(
       const post = window.__truss_post__;
       const name = self.origin === "null" ? "frame" : "top";
@@ -120,17 +126,19 @@ TEST_F(GtkEventLoopTest, BothTransportsCarryTheEngineOriginBothWays) {
     const std::string page =
         "<!DOCTYPE html><html><body><iframe src=\"data:text/html,<p>frame</p>\"></iframe></body></html>";
     make_loop(
-        {script},
+        {page_world},
         [page](std::string_view) -> Result<OwnOriginAnswer, std::string> {
             return OwnOriginAnswer{"text/html", page};
         },
         [](const Received& r) {
             int answered = 0;
             for (const auto& request : r.requests) {
-                answered += request.second.find("answered") != std::string::npos;
+                answered += request.second.find("answered") != std::string::npos ||
+                            request.second.find("page world") != std::string::npos;
             }
-            return answered == 4;
-        });
+            return answered == 6;
+        },
+        script);
     const guint timeout = g_timeout_add_seconds(
         30,
         [](gpointer loop) {
@@ -158,6 +166,8 @@ TEST_F(GtkEventLoopTest, BothTransportsCarryTheEngineOriginBothWays) {
         {"frame message answered 400 \"no: frame message\"", "null"},
         {"frame fetch", "null"},
         {"frame fetch answered 400 \"no: frame fetch\"", "null"},
+        {"top page world sees undefined", "truss://localhost"},
+        {"frame page world sees undefined", "null"},
     };
     EXPECT_EQ(origin_of, expected);
     EXPECT_EQ(received_.windows, std::vector<std::string>(received_.windows.size(), "main"));

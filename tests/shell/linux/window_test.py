@@ -54,7 +54,9 @@ function whenValue(name) {
 class Run:
     """One run of the test program."""
 
-    def __init__(self, display, data_home, extra_env=None, no_display=False):
+    def __init__(self, display, data_home, extra_env=None, no_display=False, stderr=None):
+        """`stderr`, when given, is the program's standard error as is (a pipe's end, or
+        subprocess.DEVNULL); by default it goes to a file that `stderr()` reads."""
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "GDK_SCALE")}
         env["XDG_DATA_HOME"] = data_home
         env["HOME"] = os.path.join(data_home, "home")
@@ -65,7 +67,8 @@ class Run:
         self.stderr_path = tempfile.mktemp(prefix="truss-stderr-")
         self._stderr = open(self.stderr_path, "wb")
         self.process = subprocess.Popen([CONFIG["program"]], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=self._stderr, start_new_session=True)
+                                        stderr=self._stderr if stderr is None else stderr,
+                                        start_new_session=True)
 
     def wait(self, timeout=30):
         try:
