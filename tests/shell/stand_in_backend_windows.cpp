@@ -5,10 +5,13 @@
 #include "shell/event_loop.hpp"
 #include "shell/platform.hpp"
 
-#include <thread>
+// <windows.h> comes first: the other system headers build on its types.
+// clang-format off
 #include <windows.h>
-
 #include <shellapi.h>
+// clang-format on
+
+#include <thread>
 
 namespace tressival::shell {
 namespace {

@@ -26,7 +26,8 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* exception) {
         return EXCEPTION_CONTINUE_SEARCH;
     }
     const DWORD slot = guard_slot();
-    const auto* guard = slot != TLS_OUT_OF_INDEXES ? static_cast<const GuardRecord*>(::TlsGetValue(slot)) : nullptr;
+    const auto* guard =
+        slot != TLS_OUT_OF_INDEXES ? static_cast<const GuardRecord*>(::TlsGetValue(slot)) : nullptr;
     const std::string_view name =
         guard != nullptr ? std::string_view(guard->name, guard->name_size) : std::string_view("<unknown>");
     // This runs in the room the stack guarantee keeps: separate writes, nothing from the heap.

@@ -2,7 +2,6 @@
 #include "shell/own_origin/content_sniffing.hpp"
 
 #include <gio/gio.h>
-
 #include <memory>
 
 namespace tressival::shell {

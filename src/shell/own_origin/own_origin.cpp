@@ -1,9 +1,9 @@
 #include "shell/own_origin/own_origin.hpp"
 
+#include "context/permissions/utf8.hpp"
+#include "runtime/hex_digit.hpp"
 #include "runtime/log.hpp"
 #include "shell/own_origin/content_type.hpp"
-
-#include "context/permissions/utf8.hpp"
 
 #include <array>
 #include <optional>
@@ -11,27 +11,15 @@
 namespace tressival::shell {
 namespace {
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // RFC 3986 percent-decoding; a "%" that starts no valid escape stays as it is.
 std::string percent_decode(std::string_view encoded) {
     std::string decoded;
     decoded.reserve(encoded.size());
     for (std::size_t i = 0; i < encoded.size(); ++i) {
-        if (encoded[i] == '%' && i + 2 < encoded.size() && hex_value(encoded[i + 1]) >= 0 &&
-            hex_value(encoded[i + 2]) >= 0) {
-            decoded.push_back(static_cast<char>(hex_value(encoded[i + 1]) * 16 + hex_value(encoded[i + 2])));
+        if (encoded[i] == '%' && i + 2 < encoded.size() && runtime::hex_digit(encoded[i + 1]) >= 0 &&
+            runtime::hex_digit(encoded[i + 2]) >= 0) {
+            decoded.push_back(static_cast<char>(runtime::hex_digit(encoded[i + 1]) * 16 +
+                                                runtime::hex_digit(encoded[i + 2])));
             i += 2;
         } else {
             decoded.push_back(encoded[i]);

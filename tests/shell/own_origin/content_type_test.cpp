@@ -1,7 +1,6 @@
 #include "shell/own_origin/content_type.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -20,13 +19,13 @@ TEST(ContentType, TypesCommonWebFiles) {
     const std::string jpeg = std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11);
     const Case cases[] = {
         {"index.html", page, "text/html"},
-        {"settings", page, "text/html"},          // no extension: the content decides
-        {"missing.png", page, "text/html"},       // a document, as the fallback page is, beats the extension
+        {"settings", page, "text/html"},    // no extension: the content decides
+        {"missing.png", page, "text/html"}, // a document, as the fallback page is, beats the extension
         {"missing.js", page, "text/html"},
-        {"icon.svg", page, "image/svg+xml"},      // ".svg" alone decides
+        {"icon.svg", page, "image/svg+xml"}, // ".svg" alone decides
         {"partial.html", "<div>part</div>", "text/html"},
-        {"style.css", "/* reset */ body { margin: 0 }", "text/css"},  // reads like C source
-        {"app.js", "\"use strict\"; var a = 1;", "application/javascript"},  // reads like Perl
+        {"style.css", "/* reset */ body { margin: 0 }", "text/css"},        // reads like C source
+        {"app.js", "\"use strict\"; var a = 1;", "application/javascript"}, // reads like Perl
         {"module.mjs", "export const a = 1;", "application/javascript"},
         {"data.json", "{\"a\": 1}", "application/json"},
         {"app.js.map", "{\"version\":3}", "application/json"},
@@ -42,7 +41,8 @@ TEST(ContentType, TypesCommonWebFiles) {
         // module scripts and style sheets that come typed as anything else.
         {"icons.js", "export const icon = '<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>';",
          "application/javascript"},
-        {"theme.css", ".a { background: url(\"data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg'/>\") }",
+        {"theme.css",
+         ".a { background: url(\"data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg'/>\") }",
          "text/css"},
         {"page.json", "{\"page\": \"<html><body></body></html>\"}", "application/json"},
         {"inline.html", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>", "text/html"},
