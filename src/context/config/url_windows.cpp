@@ -334,6 +334,22 @@ Result<Url, UrlError> parse_url(std::string_view input) {
         port = number;
     }
 
+    // An address in brackets is written out in full (the system's parser shortens it); a future form
+    // ("v1.x") is kept as it is.
+    std::optional<std::string> ip_literal;
+    if (layout->ip_literal) {
+        std::string address = lower(
+            std::string(input.substr(layout->host.begin + 1, layout->host.end - layout->host.begin - 2)));
+        if (address.empty() || address.front() != 'v') {
+            std::optional<std::string> full = full_ipv6(address);
+            if (!full) {
+                return fail(UrlError::Kind::invalid_syntax, layout->host.begin + 1);
+            }
+            address = std::move(*full);
+        }
+        ip_literal = "[" + address + "]";
+    }
+
     // Only the grammar's characters are left, so the system reads the same text.
     const std::wstring wide = runtime::windows::widen(input);
     ComReference<IUri> uri;
@@ -355,17 +371,7 @@ Result<Url, UrlError> parse_url(std::string_view input) {
         user_info = normal_escapes(property(uri.operator->(), &IUri::GetUserInfo));
         std::string host;
         if (layout->ip_literal) {
-            // The address as written, inside its brackets; a future form (v...) is kept as it is.
-            host = lower(
-                std::string(input.substr(layout->host.begin + 1, layout->host.end - layout->host.begin - 2)));
-            if (host.empty() || host.front() != 'v') {
-                const auto full = full_ipv6(host);
-                if (!full) {
-                    return fail(UrlError::Kind::invalid_syntax, layout->host.begin);
-                }
-                host = *full;
-            }
-            host = "[" + host + "]";
+            host = *ip_literal;
         } else {
             host = lower(normal_escapes(property(uri.operator->(), &IUri::GetHost)));
         }
