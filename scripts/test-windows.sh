@@ -19,6 +19,7 @@ export WINEPREFIX="$PWD/build/windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRID
 # No display: the tests are console programs, and Wine must not try to show its set-up dialogs.
 # Its debugger stays off, so that a program that crashes ends with its own status at once.
 unset DISPLAY WAYLAND_DISPLAY
+wineserver --kill >/dev/null 2>&1 || true # a server left over from an interrupted run
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 # The server stays until it is told to go; the prefix is made under it.
