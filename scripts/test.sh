@@ -3,7 +3,7 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then every test (the window tests among them)
 # on the release build, under a virtual X display; then fuzzes each fuzz target for 20 seconds from its
 # seeds with a clang build of its own (fuzz/README.md), failing on any crash, sanitizer report or
-# broken property it finds.
+# broken property it finds; then the Windows build's unit tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,3 +20,6 @@ xvfb-run -a -s "-screen 0 1920x1200x24" ctest --preset release -j "$jobs"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 ctest --preset fuzz -j "$jobs"
+
+# The Windows build's unit tests, cross-built and run under Wine.
+bash scripts/test-windows.sh

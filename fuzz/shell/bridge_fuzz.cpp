@@ -31,7 +31,7 @@ struct Bridge {
         settings.decide = [this](std::string_view name, const permissions::CommandRequest& request) {
             return permissions::decide_command_access(authority, name, request);
         };
-        manager = std::make_unique<shell::AppManager>(std::move(settings), key, "", shell::CommandHandler{},
+        manager = std::make_unique<shell::AppManager>(std::move(settings), key, "", "", shell::CommandHandler{},
                                                       [this](std::string_view line) { lines.emplace_back(line); });
         manager->state().manage<shell::ChannelDataQueue>();
         const auto no_settings = [](std::string_view) { return json(); };

@@ -26,10 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         FUZZ_CHECK(!layout.has_value());
         return 0;
     }
-    if (!layout) {
-        FUZZ_CHECK(!layout.error().reason.empty());
-        return 0;
-    }
+    // Every set of distinct keys builds.
+    FUZZ_CHECK(layout.has_value());
 
     FUZZ_CHECK(layout->displacements.empty() == keys.empty());
     FUZZ_CHECK(layout->slots.size() == keys.size());

@@ -1,20 +1,20 @@
 #include "context/config/hash_seeds.hpp"
 
 #include "runtime/fatal_failure.hpp"
+#include "runtime/os.hpp"
 #include "runtime/siphash.hpp"
 #include "runtime/system_error.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <sys/random.h>
 
 namespace tressival {
 
 namespace {
 
-long system_random(void* buffer, std::size_t length, unsigned int flags) {
-    return ::getrandom(buffer, length, flags);
+long system_random(void* buffer, std::size_t length) {
+    return runtime::os::read_random(buffer, length);
 }
 
 } // namespace
@@ -25,7 +25,7 @@ HashSeeds draw_hash_seeds(RandomSource source) {
     unsigned char bytes[16];
     std::size_t got = 0;
     while (got < sizeof bytes) {
-        const long n = source(bytes + got, sizeof bytes - got, 0);
+        const long n = source(bytes + got, sizeof bytes - got);
         if (n < 0) {
             const int error = errno;
             if (error == EINTR) {

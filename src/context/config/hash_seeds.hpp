@@ -27,9 +27,9 @@ struct HashSeeds {
 HashSeeds new_hash_seeds();
 
 namespace detail {
-// The system's random source as `new_hash_seeds` calls it (getrandom's signature), so that its failures
-// can be brought about.
-using RandomSource = long (*)(void* buffer, std::size_t length, unsigned int flags);
+// The system's random source as `new_hash_seeds` calls it (the run time's `read_random`), so that its
+// failures can be brought about.
+using RandomSource = long (*)(void* buffer, std::size_t length);
 
 // Draws a fresh pair from `source`: short reads are completed and interrupted ones repeated; any other
 // error is a fatal failure that names it.

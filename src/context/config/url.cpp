@@ -1,6 +1,5 @@
 #include "context/config/url.hpp"
 
-#include "context/config/quoted_text.hpp"
 #include "runtime/allocation.hpp"
 
 #include <charconv>
@@ -78,9 +77,12 @@ std::string host_text(const UriUriA& uri) {
 }
 
 // The path from its segments: after an authority each segment follows a "/"; without one, a "/" leads
-// only an absolute path.
+// only an absolute path, which is "/" alone when it has no segment ("truss:/").
 std::string path_text(const UriUriA& uri, bool authority) {
     std::string out;
+    if (!authority && uri.absolutePath && uri.pathHead == nullptr) {
+        return "/";
+    }
     for (const UriPathSegmentA* segment = uri.pathHead; segment != nullptr; segment = segment->next) {
         if (authority || segment != uri.pathHead || uri.absolutePath) {
             out.push_back('/');
@@ -91,21 +93,6 @@ std::string path_text(const UriUriA& uri, bool authority) {
 }
 
 } // namespace
-
-std::string UrlError::debug_description() const {
-    const std::string text = config_detail::quoted_text(input);
-    switch (kind) {
-    case Kind::invalid_syntax:
-        return "invalid URL syntax at offset " + std::to_string(position) + " of " + text;
-    case Kind::relative_without_base:
-        return "relative URL without a base: " + text;
-    case Kind::empty_host:
-        return "empty host: " + text;
-    case Kind::invalid_port:
-        return "invalid port number: " + text;
-    }
-    return "invalid URL: " + text;
-}
 
 Result<Url, UrlError> parse_url(std::string_view input) {
     auto fail = [&](UrlError::Kind kind, std::size_t position = 0) {

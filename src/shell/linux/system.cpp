@@ -1,14 +1,13 @@
 // The shell's system services on Linux.
 #include "shell/platform.hpp"
 
+#include "runtime/os.hpp"
+
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <csignal>
 #include <fstream>
 #include <iterator>
 #include <pthread.h>
-#include <sys/random.h>
 #include <sys/select.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -16,18 +15,7 @@
 namespace tressival::shell::platform {
 
 void fill_random(std::span<std::byte> out) {
-    std::size_t filled = 0;
-    while (filled < out.size()) {
-        const ssize_t got = ::getrandom(out.data() + filled, out.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            std::fputs("truss: the system's random source failed\n", stderr);
-            std::abort();
-        }
-        filled += static_cast<std::size_t>(got);
-    }
+    runtime::os::fill_random(out);
 }
 
 bool on_main_thread() {

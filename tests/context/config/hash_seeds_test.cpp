@@ -35,7 +35,7 @@ struct ScriptedSource {
     static inline std::vector<long> script; // negative: fail with that error number; else bytes to give
     static inline unsigned char next = 1;
 
-    static long draw(void* buffer, std::size_t length, unsigned int /*flags*/) {
+    static long draw(void* buffer, std::size_t length) {
         long step = static_cast<long>(length);
         if (!script.empty()) {
             step = script.front();

@@ -42,6 +42,15 @@ inline const ValidUrl valid[] = {
      "text/html,hello"},
     // Without an authority a path that comes to begin with "//" stays a path: the text keeps a "/." in
     // front of it, so that reading the text again never finds a host in it.
+    {"DefaultPortIsKeptAsWritten", "https://orlimo.com:443/x", "https://orlimo.com:443/x", "https", "orlimo.com",
+     443, "/x"},
+    {"EscapesOfUnreservedCharactersAreDecodedTheRestUpperCase", "https://Orlimo.com/%7e%2f%41/a%2fb?Q=%7e#F%2f",
+     "https://orlimo.com/~%2FA/a%2Fb?Q=~#F%2F", "https", "orlimo.com", std::nullopt, "/~%2FA/a%2Fb"},
+    {"Ipv4InIpv6IsWrittenInFull", "http://[::FFFF:1.2.3.4]/", "http://[0000:0000:0000:0000:0000:ffff:0102:0304]/",
+     "http", "[0000:0000:0000:0000:0000:ffff:0102:0304]", std::nullopt, "/"},
+    // A root path without an authority is kept, and so is one that dot segments leave.
+    {"RootPathWithoutAuthority", "truss:/", "truss:/", "truss", "", std::nullopt, "/"},
+    {"DotSegmentsLeaveARootPath", "ls:.//", "ls:/", "ls", "", std::nullopt, "/"},
     {"DotSegmentBeforeDoubleSlashStaysAPath", "truss:/.//evil.example/x", "truss:/.//evil.example/x", "truss",
      "", std::nullopt, "//evil.example/x"},
     {"RemovedSegmentLeavesDoubleSlashAPath", "truss:/a/..//evil.example/", "truss:/.//evil.example/", "truss",
@@ -66,6 +75,12 @@ inline const InvalidUrl invalid[] = {
     {"HttpsWithoutHost", "https:///tressival/", UrlError::Kind::empty_host, "empty host: \"https:///tressival/\""},
     {"PortBeyond65535", "https://orlimo.com:65536/", UrlError::Kind::invalid_port,
      "invalid port number: \"https://orlimo.com:65536/\""},
+    {"BracketInPath", "https://a.com/[x]", UrlError::Kind::invalid_syntax,
+     "invalid URL syntax at offset 14 of \"https://a.com/[x]\""},
+    {"NoAddressInBrackets", "http://[zz]/", UrlError::Kind::invalid_syntax,
+     "invalid URL syntax at offset 8 of \"http://[zz]/\""},
+    {"BrokenEscape", "https://a.com/%zz", UrlError::Kind::invalid_syntax,
+     "invalid URL syntax at offset 15 of \"https://a.com/%zz\""},
     // A URL with no host does not gain one when its dot segments go.
     {"HttpsDotSegmentBeforeDoubleSlash", "https:/.//evil.example/x", UrlError::Kind::empty_host,
      "empty host: \"https:/.//evil.example/x\""},
