@@ -99,7 +99,8 @@ template <class F> auto run_guarded(F& body) noexcept -> Result<std::invoke_resu
     } catch (const std::exception& error) {
         return detail::reported(FatalFailure{error.what(), std::source_location()});
     } catch (...) {
-        return detail::reported(FatalFailure{std::string(non_standard_exception_message), std::source_location()});
+        return detail::reported(
+            FatalFailure{std::string(non_standard_exception_message), std::source_location()});
     }
 }
 

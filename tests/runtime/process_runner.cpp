@@ -32,8 +32,11 @@ bool drain(int error_fd, int output_fd, std::string& error, std::string& output,
     std::string* sinks[2] = {&error, &output};
     int open = 2;
     while (open > 0) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const int ready = left.count() <= 0 ? 0 : ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = left.count() <= 0
+                              ? 0
+                              : ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;

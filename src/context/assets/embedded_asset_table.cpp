@@ -17,7 +17,9 @@ constexpr std::size_t window_size = 4096;
 
 // Running out of memory inside the decoder ends the process the same way as anywhere else in the
 // program, instead of reading as a corrupt asset.
-void* allocate(void* /*opaque*/, std::size_t size) noexcept { return runtime::allocate_or_abort(size); }
+void* allocate(void* /*opaque*/, std::size_t size) noexcept {
+    return runtime::allocate_or_abort(size);
+}
 void release(void* /*opaque*/, void* block) noexcept { std::free(block); }
 
 struct DecoderDeleter {

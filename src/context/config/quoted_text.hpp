@@ -34,7 +34,8 @@ inline std::string_view utf8_prefix(std::string_view text, std::size_t limit) {
     }
     std::size_t end = limit;
     // A character is at most four bytes long: at most three continuation bytes stand before the cut.
-    for (int step = 0; step < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++step) {
+    for (int step = 0; step < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;
+         ++step) {
         --end;
     }
     return text.substr(0, end);

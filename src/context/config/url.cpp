@@ -13,7 +13,9 @@ namespace {
 
 // uriparser's allocations take the program's road when memory runs out: the allocation report and the
 // abort, never a URL error or an exception that would read as a URL that does not parse.
-void* uri_malloc(UriMemoryManager*, std::size_t size) { return runtime::allocate_or_abort(size); }
+void* uri_malloc(UriMemoryManager*, std::size_t size) {
+    return runtime::allocate_or_abort(size);
+}
 void* uri_calloc(UriMemoryManager*, std::size_t count, std::size_t size) {
     return runtime::allocate_zeroed_or_abort(count, size);
 }
@@ -26,7 +28,9 @@ void* uri_reallocarray(UriMemoryManager*, void* block, std::size_t count, std::s
     }
     return runtime::reallocate_or_abort(block, count * size);
 }
-void uri_free(UriMemoryManager*, void* block) { std::free(block); }
+void uri_free(UriMemoryManager*, void* block) {
+    std::free(block);
+}
 
 UriMemoryManager memory_manager{uri_malloc, uri_calloc, uri_realloc, uri_reallocarray, uri_free, nullptr};
 
@@ -115,7 +119,8 @@ Result<Url, UrlError> parse_url(std::string_view input) {
         return fail(UrlError::Kind::relative_without_base);
     }
     // With every allocation ending the process on refusal, the only failure left is a broken record.
-    if (uriNormalizeSyntaxExMmA(parsed.get(), static_cast<unsigned int>(-1), &memory_manager) != URI_SUCCESS) {
+    if (uriNormalizeSyntaxExMmA(parsed.get(), static_cast<unsigned int>(-1), &memory_manager) !=
+        URI_SUCCESS) {
         return fail(UrlError::Kind::invalid_syntax);
     }
 

@@ -174,7 +174,8 @@ Read<void> check_fields(const json& object, std::initializer_list<std::string_vi
             for (auto field : allowed) {
                 fields += (fields.empty() ? "`" : ", `") + std::string(field) + "`";
             }
-            return unexpected(Mismatch{"unknown field " + quoted_excerpt(it.key()) + ", expected one of " + fields});
+            return unexpected(
+                Mismatch{"unknown field " + quoted_excerpt(it.key()) + ", expected one of " + fields});
         }
     }
     for (auto field : required) {
@@ -598,11 +599,11 @@ Result<WindowDefinition, SchemaError> read_list(const json& list) {
 
 std::string SchemaError::debug_description() const {
     // A setting's key is one of the schema's own names; any other key is outside input, quoted and cut.
-    std::string out = setting.empty() ? std::string("window definition")
-                      : std::any_of(settings.begin(), settings.end(),
-                                    [&](const Setting& s) { return s.key == setting; })
-                          ? "window setting `" + setting + "`"
-                          : "window key " + quoted_excerpt(setting);
+    std::string out =
+        setting.empty() ? std::string("window definition")
+        : std::any_of(settings.begin(), settings.end(), [&](const Setting& s) { return s.key == setting; })
+            ? "window setting `" + setting + "`"
+            : "window key " + quoted_excerpt(setting);
     if (list_position) {
         out += " (value " + std::to_string(*list_position) + " of the list)";
     }

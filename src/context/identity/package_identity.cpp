@@ -1,4 +1,5 @@
 #include "context/identity/package_identity.hpp"
+
 #include "context/release_facts.hpp"
 
 #include <cstdio>

@@ -2,10 +2,8 @@
 #include "context/assets/perfect_hash_map.hpp"
 #include "tools/assets/perfect_hash_builder.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,10 +128,10 @@ TEST(PerfectHashBuilder, LaysOutSmallKeySets) {
 
 // Everyday names of a frontend's files: 20 stems with 15 extensions each.
 std::vector<std::string> everyday_names() {
-    const char* const stems[] = {"index",  "bundle", "main", "app",     "style",    "styles",   "vendor",
-                                 "favicon", "logo",  "manifest", "robots", "sw",   "runtime",  "polyfills",
-                                 "chunk",  "about",  "home", "icon",    "font",     "data"};
-    const char* const extensions[] = {".html", ".js", ".css", ".map", ".svg", ".json", ".png", ".ico",
+    const char* const stems[] = {"index",   "bundle", "main",     "app",    "style", "styles",  "vendor",
+                                 "favicon", "logo",   "manifest", "robots", "sw",    "runtime", "polyfills",
+                                 "chunk",   "about",  "home",     "icon",   "font",  "data"};
+    const char* const extensions[] = {".html", ".js",    ".css", ".map",  ".svg", ".json", ".png", ".ico",
                                       ".txt",  ".woff2", ".mjs", ".webp", ".jpg", ".wasm", ".xml"};
     std::vector<std::string> names;
     for (const char* stem : stems) {

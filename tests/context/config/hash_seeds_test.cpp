@@ -3,13 +3,12 @@
 #include "runtime/system_error.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <vector>
-
 #include <array>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tressival {
 namespace {

@@ -23,7 +23,8 @@ void entry() {
     allocations_until_refusal = k;
     auto url = tressival::parse_url(input);
     allocations_until_refusal = 0;
-    const std::string line = url ? "parsed " + url->text() + "\n" : "error " + url.error().debug_description() + "\n";
+    const std::string line =
+        url ? "parsed " + url->text() + "\n" : "error " + url.error().debug_description() + "\n";
     std::fputs(line.c_str(), stdout);
 }
 

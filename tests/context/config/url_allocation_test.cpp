@@ -28,7 +28,8 @@ TEST(UrlAllocationFailure, EveryRefusedAllocationOfAParseReportsAndAborts) {
         const ProcessOutcome outcome = parse_with_refusal(k, input);
         if (outcome.exit_code == 0) {
             // Past the parse's last allocation: the refusal came too late to matter.
-            EXPECT_EQ(outcome.standard_output, "parsed https://User@orlimo.com:8443/Tressival/~/?Q=%3A#Top\n");
+            EXPECT_EQ(outcome.standard_output,
+                      "parsed https://User@orlimo.com:8443/Tressival/~/?Q=%3A#Top\n");
             break;
         }
         EXPECT_EQ(outcome.signal, SIGABRT) << outcome.standard_output << outcome.standard_error;

@@ -15,8 +15,12 @@ namespace {
 
 using nlohmann::json;
 
-std::string shown(const std::string& text) { return "\"" + text + "\""; }
-std::string shown(bool value) { return value ? "true" : "false"; }
+std::string shown(const std::string& text) {
+    return "\"" + text + "\"";
+}
+std::string shown(bool value) {
+    return value ? "true" : "false";
+}
 std::string shown(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -46,7 +50,9 @@ std::string shown(ScrollBarStyle style) {
     return style == ScrollBarStyle::default_style ? "\"default\"" : "\"fluentOverlay\"";
 }
 // Every optional setting is unset by default; what a set one holds does not matter here.
-template <class T> std::string shown(const std::optional<T>& value) { return value ? "set" : "unset"; }
+template <class T> std::string shown(const std::optional<T>& value) {
+    return value ? "set" : "unset";
+}
 
 struct Row {
     int number;
@@ -91,18 +97,31 @@ const std::vector<Row>& rows() {
         {27, "decorations", {}, "true", "true", SETTING(decorations)},
         {28, "alwaysOnBottom", {"always-on-bottom"}, "false", "false", SETTING(always_on_bottom)},
         {29, "alwaysOnTop", {"always-on-top"}, "false", "false", SETTING(always_on_top)},
-        {30, "visibleOnAllWorkspaces", {"visible-on-all-workspaces"}, "false", "false",
+        {30,
+         "visibleOnAllWorkspaces",
+         {"visible-on-all-workspaces"},
+         "false",
+         "false",
          SETTING(visible_on_all_workspaces)},
         {31, "contentProtected", {"content-protected"}, "false", "false", SETTING(content_protected)},
         {32, "skipTaskbar", {"skip-taskbar"}, "false", "false", SETTING(skip_taskbar)},
         {33, "windowClassname", {}, "unset", "unset", SETTING(window_classname)},
         {34, "theme", {}, "unset", "unset", SETTING(theme)},
         {35, "titleBarStyle", {"title-bar-style"}, "visible", "visible", SETTING(title_bar_style)},
-        {36, "trafficLightPosition", {"traffic-light-position"}, "unset", "unset", SETTING(traffic_light_position)},
+        {36,
+         "trafficLightPosition",
+         {"traffic-light-position"},
+         "unset",
+         "unset",
+         SETTING(traffic_light_position)},
         {37, "hiddenTitle", {"hidden-title"}, "false", "false", SETTING(hidden_title)},
         {38, "acceptFirstMouse", {"accept-first-mouse"}, "false", "false", SETTING(accept_first_mouse)},
         {39, "tabbingIdentifier", {"tabbing-identifier"}, "unset", "unset", SETTING(tabbing_identifier)},
-        {40, "additionalBrowserArgs", {"additional-browser-args"}, "unset", "unset",
+        {40,
+         "additionalBrowserArgs",
+         {"additional-browser-args"},
+         "unset",
+         "unset",
          SETTING(additional_browser_args)},
         {41, "shadow", {}, "true", "true", SETTING(shadow)},
         {42, "windowEffects", {"window-effects"}, "unset", "unset", SETTING(window_effects)},
@@ -110,25 +129,56 @@ const std::vector<Row>& rows() {
         {44, "parent", {}, "unset", "unset", SETTING(parent)},
         {45, "proxyUrl", {"proxy-url"}, "unset", "unset", SETTING(proxy_url)},
         {46, "zoomHotkeysEnabled", {"zoom-hotkeys-enabled"}, "false", "false", SETTING(zoom_hotkeys_enabled)},
-        {47, "browserExtensionsEnabled", {"browser-extensions-enabled"}, "false", "false",
+        {47,
+         "browserExtensionsEnabled",
+         {"browser-extensions-enabled"},
+         "false",
+         "false",
          SETTING(browser_extensions_enabled)},
         {48, "useHttpsScheme", {"use-https-scheme"}, "false", "false", SETTING(use_https_scheme)},
         {49, "devtools", {}, "unset", "unset", SETTING(devtools)},
         {50, "backgroundColor", {"background-color"}, "unset", "unset", SETTING(background_color)},
-        {51, "backgroundThrottling", {"background-throttling"}, "unset", "unset", SETTING(background_throttling)},
+        {51,
+         "backgroundThrottling",
+         {"background-throttling"},
+         "unset",
+         "unset",
+         SETTING(background_throttling)},
         {52, "javascriptDisabled", {"javascript-disabled"}, "false", "false", SETTING(javascript_disabled)},
         {53, "allowLinkPreview", {"allow-link-preview"}, "true", "true", SETTING(allow_link_preview)},
-        {54, "disableInputAccessoryView", {"disable-input-accessory-view", "disable_input_accessory_view"}, "false",
-         "false", SETTING(disable_input_accessory_view)},
+        {54,
+         "disableInputAccessoryView",
+         {"disable-input-accessory-view", "disable_input_accessory_view"},
+         "false",
+         "false",
+         SETTING(disable_input_accessory_view)},
         {55, "dataDirectory", {"data-directory"}, "unset", "unset", SETTING(data_directory)},
-        {56, "dataStoreIdentifier", {"data-store-identifier"}, "unset", "unset", SETTING(data_store_identifier)},
+        {56,
+         "dataStoreIdentifier",
+         {"data-store-identifier"},
+         "unset",
+         "unset",
+         SETTING(data_store_identifier)},
         {57, "scrollBarStyle", {"scroll-bar-style"}, "\"default\"", "\"default\"", SETTING(scroll_bar_style)},
         {58, "activityName", {"activity-name"}, "unset", "unset", SETTING(activity_name)},
-        {59, "createdByActivityName", {"created-by-activity-name"}, "unset", "unset",
+        {59,
+         "createdByActivityName",
+         {"created-by-activity-name"},
+         "unset",
+         "unset",
          SETTING(created_by_activity_name)},
-        {60, "requestedBySceneIdentifier", {"requested-by-scene-identifier"}, "unset", "unset",
+        {60,
+         "requestedBySceneIdentifier",
+         {"requested-by-scene-identifier"},
+         "unset",
+         "unset",
          SETTING(requested_by_scene_identifier)},
-        {61, "generalAutofillEnabled", {"general-autofill-enabled"}, "true", "true", SETTING(general_autofill_enabled)},
+        {61,
+         "generalAutofillEnabled",
+         {"general-autofill-enabled"},
+         "true",
+         "true",
+         SETTING(general_autofill_enabled)},
     };
     return table;
 }

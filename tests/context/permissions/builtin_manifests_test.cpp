@@ -1,9 +1,8 @@
-#include "context/permissions/builtin_manifests.hpp"
 #include "context/permissions/builtin_manifest_lists.hpp"
-
-#include <gtest/gtest.h>
+#include "context/permissions/builtin_manifests.hpp"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -53,7 +52,8 @@ TEST(BuiltinManifests, EachPluginHoldsItsCommandsPermissionsAndDefaultGroup) {
         const PermissionManifest& manifest = found->second;
 
         Texts identifiers = expected.allow_permissions;
-        identifiers.insert(identifiers.end(), expected.deny_permissions.begin(), expected.deny_permissions.end());
+        identifiers.insert(identifiers.end(), expected.deny_permissions.begin(),
+                           expected.deny_permissions.end());
         EXPECT_EQ(keys_of(manifest.permissions), identifiers);
         ASSERT_EQ(expected.allow_permissions.size(), expected.commands.size());
         ASSERT_EQ(expected.deny_permissions.size(), expected.commands.size());
@@ -64,10 +64,10 @@ TEST(BuiltinManifests, EachPluginHoldsItsCommandsPermissionsAndDefaultGroup) {
             const auto deny = manifest.permissions.find(expected.deny_permissions[i]);
             ASSERT_NE(allow, manifest.permissions.end());
             ASSERT_NE(deny, manifest.permissions.end());
-            EXPECT_EQ(allow->second,
-                      (CommandPermission{.identifier = expected.allow_permissions[i], .allow_commands = {command}}));
-            EXPECT_EQ(deny->second,
-                      (CommandPermission{.identifier = expected.deny_permissions[i], .deny_commands = {command}}));
+            EXPECT_EQ(allow->second, (CommandPermission{.identifier = expected.allow_permissions[i],
+                                                        .allow_commands = {command}}));
+            EXPECT_EQ(deny->second, (CommandPermission{.identifier = expected.deny_permissions[i],
+                                                       .deny_commands = {command}}));
         }
 
         ASSERT_TRUE(manifest.default_group.has_value());
