@@ -27,10 +27,23 @@ endfunction()
 # tressival_add_program(<name> START_PAGE <url> [VIEW_START_SCRIPTS <file>...])
 #   The program: its entry, every component, and one set of build settings. Test builds differ from the
 #   shipped program only in the start page and the page scripts they pass here.
+#
+#   <name> is what gets started: the first stage (src/runtime/linux/launcher.cpp), which holds the quit
+#   signals while the system loads the program proper, libexec/<name> beside it, and runs that.
 function(tressival_add_program name)
   cmake_parse_arguments(ARG "" "START_PAGE" "VIEW_START_SCRIPTS" ${ARGN})
   tressival_add_build_settings(${name}_build_settings START_PAGE "${ARG_START_PAGE}"
     VIEW_START_SCRIPTS ${ARG_VIEW_START_SCRIPTS})
-  add_executable(${name} "${PROJECT_SOURCE_DIR}/src/main.cpp")
-  target_link_libraries(${name} PRIVATE tressival_core ${name}_build_settings)
+  add_executable(${name}_proper "${PROJECT_SOURCE_DIR}/src/main.cpp")
+  target_link_libraries(${name}_proper PRIVATE tressival_core ${name}_build_settings)
+  set_target_properties(${name}_proper PROPERTIES
+    OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/libexec")
+
+  add_executable(${name} "${PROJECT_SOURCE_DIR}/src/runtime/linux/launcher.cpp")
+  add_dependencies(${name} ${name}_proper)
+  # Linked statically, it runs without the dynamic loader's work; the sanitizers need their run time
+  # as a shared library.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+    target_link_options(${name} PRIVATE -static)
+  endif()
 endfunction()

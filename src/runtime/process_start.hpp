@@ -9,7 +9,8 @@ namespace tressival::runtime {
 // /dev/null, so that no descriptor opened later, such as the display connection, takes its place
 // and receives what is meant for the stream); SIGPIPE is ignored, so a write to a reader that has
 // gone fails with an error instead of ending the process; and the quit signals (SIGINT, SIGTERM) are
-// caught from here on and held until the event loop takes them (runtime/linux/quit_signals.hpp).
+// caught from here on and held until the event loop takes them (runtime/linux/quit_signals.hpp); the
+// program's first stage has held them blocked since the exec, and any that came meanwhile count.
 void prepare_process() noexcept;
 
 } // namespace tressival::runtime

@@ -21,21 +21,23 @@ class ReloadPacing {
             return std::nullopt;
         }
         waiting_ = true;
-        if (!last_reload_ || now - *last_reload_ >= interval_) {
+        if (!reloaded_before_ || now - last_reload_ >= interval_) {
             return Clock::duration::zero();
         }
-        return *last_reload_ + interval_ - now;
+        return last_reload_ + interval_ - now;
     }
 
     // The view has been reloaded at `now`.
     void reloaded(Clock::time_point now) {
         waiting_ = false;
+        reloaded_before_ = true;
         last_reload_ = now;
     }
 
   private:
     Clock::duration interval_;
-    std::optional<Clock::time_point> last_reload_;
+    Clock::time_point last_reload_{}; // meaningful once reloaded_before_
+    bool reloaded_before_ = false;
     bool waiting_ = false;
 };
 

@@ -50,7 +50,10 @@ void hold_quit_signals() noexcept {
     action.sa_handler = &on_quit_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    sigset_t quit;
+    sigemptyset(&quit);
     for (const int number : {SIGINT, SIGTERM}) {
+        sigaddset(&quit, number);
         struct sigaction previous = {};
         ::sigaction(number, nullptr, &previous);
         // A signal the starter chose to ignore (a background job's SIGINT, say) stays ignored.
@@ -58,6 +61,10 @@ void hold_quit_signals() noexcept {
             ::sigaction(number, &action, nullptr);
         }
     }
+    // The first stage blocked them while the system loaded this program; one that came meanwhile is
+    // delivered now, to the handler. Unblocked, they are not blocked for the threads and processes
+    // that this one starts either.
+    ::sigprocmask(SIG_UNBLOCK, &quit, nullptr);
 }
 
 } // namespace
