@@ -6,9 +6,11 @@
 // program's end.
 namespace tressival::shell::linux_backend {
 
-// Returns once every child process of this one has ended and been reaped, so that none outlives the
-// program. Children get `grace` to end by themselves (the engine's processes finish their writes when
-// their views and contexts are released); those still running then are killed.
+// Returns once every child process of this one has ended and been reaped, or once `grace` is over.
+// The engine's processes end by themselves once their views and contexts are released (the network
+// process after it has written the profile), and a web process ended through the engine at once.
+// None is killed here: the engine cannot bear a child that dies before it has reported itself, and
+// one that is still there when the program has gone ends as soon as it sees its connection close.
 void end_child_processes(std::chrono::milliseconds grace) noexcept;
 
 } // namespace tressival::shell::linux_backend

@@ -25,9 +25,9 @@ namespace {
 
 using linux_backend::GObjectPtr;
 
-// How long the engine's processes may take to end by themselves once their views and contexts are
-// gone (they finish writing the profile meanwhile) before they are killed.
-constexpr auto child_grace = std::chrono::seconds(3);
+// How long the program waits at its end for the engine's processes to end by themselves once their
+// views and contexts are gone (the network process finishes writing the profile meanwhile).
+constexpr auto child_grace = std::chrono::seconds(2);
 
 // The quit message: SIGINT and SIGTERM, held since the process started, end the loop as a closed last
 // window does. Watched from the loop's first moment until the loop has finished ending.
@@ -112,10 +112,13 @@ class GtkEventLoop final : public EventLoop {
 
 void GtkEventLoop::on_window_destroyed(GtkWidget* widget, gpointer self) {
     auto* loop = static_cast<GtkEventLoop*>(self);
-    if (loop->windows_.size() == 1 && loop->windows_.front().window == widget) {
-        // The last window: its view is still alive here (a window destroys its child after this
-        // handler), so its web process can be ended now, busy or not, before the loop ends.
-        loop->end_web_processes();
+    // The window's view is still alive here (a window destroys its child after this handler): its web
+    // process is ended now, through the engine, so that one busy in a page's script does not go on
+    // without its view.
+    for (const ShownWindow& shown : loop->windows_) {
+        if (shown.window == widget) {
+            webkit_web_view_terminate_web_process(shown.view);
+        }
     }
     std::erase_if(loop->windows_, [widget](const ShownWindow& shown) { return shown.window == widget; });
     if (loop->windows_.empty()) {
@@ -199,7 +202,7 @@ int GtkEventLoop::run(std::function<void()> on_start) {
         end_web_processes();
         release_views();
     }
-    // Nothing of the engine outlives the program: its processes end with the contexts just released.
+    // Nothing of the engine outlives the program: its processes end with the views and contexts.
     linux_backend::end_child_processes(child_grace);
     return exit_code_;
 }
