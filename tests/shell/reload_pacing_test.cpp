@@ -27,11 +27,19 @@ TEST(ReloadPacing, AtMostOneReloadInFiveSecondsAndOneWaiting) {
         {"a crash soon after a reload waits out the interval",
          {{Step::crash, 0, 0}, {Step::reload, 0}, {Step::crash, 1000, 4000}}},
         {"a crash after the interval reloads at once",
-         {{Step::crash, 0, 0}, {Step::reload, 0}, {Step::crash, 5000, 0}, {Step::reload, 5000},
+         {{Step::crash, 0, 0},
+          {Step::reload, 0},
+          {Step::crash, 5000, 0},
+          {Step::reload, 5000},
           {Step::crash, 12000, 0}}},
         {"crashes while a reload waits add none",
-         {{Step::crash, 0, 0}, {Step::crash, 10, std::nullopt}, {Step::reload, 20}, {Step::crash, 500, 4520},
-          {Step::crash, 600, std::nullopt}, {Step::reload, 5020}, {Step::crash, 5100, 4920}}},
+         {{Step::crash, 0, 0},
+          {Step::crash, 10, std::nullopt},
+          {Step::reload, 20},
+          {Step::crash, 500, 4520},
+          {Step::crash, 600, std::nullopt},
+          {Step::reload, 5020},
+          {Step::crash, 5100, 4920}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // Process start on POSIX systems: standard descriptors, SIGPIPE and the quit signals.
-#include "runtime/linux/quit_signals.hpp"
 #include "runtime/process_start.hpp"
+
+#include "runtime/linux/quit_signals.hpp"
 
 #include <cerrno>
 #include <csignal>

@@ -59,8 +59,7 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
         const auto delay = std::chrono::ceil<std::chrono::milliseconds>(*wait);
         say(*recovery, cause + " again; reloading its start page in " +
                            std::to_string((delay.count() + 999) / 1000) + " s");
-        recovery->waiting_reload =
-            g_timeout_add(static_cast<guint>(delay.count()), &on_reload_due, recovery);
+        recovery->waiting_reload = g_timeout_add(static_cast<guint>(delay.count()), &on_reload_due, recovery);
     }
 }
 

@@ -1,10 +1,10 @@
 // Native top-level windows on GTK 3.
 #include "shell/linux/window.hpp"
 
-#include <algorithm>
-
 #include "shell/device_pixels.hpp"
 #include "shell/linux/gtk_support.hpp"
+
+#include <algorithm>
 
 namespace tressival::shell::linux_backend {
 namespace {
@@ -31,7 +31,8 @@ int largest_length(GtkWidget* widget) {
 void apply_window_settings(GtkWindow* window, const WindowSpec& spec) {
     gtk_window_set_title(window, spec.title.c_str());
     GtkWidget* widget = GTK_WIDGET(window);
-    gtk_window_set_default_size(window, toolkit_length(widget, spec.width), toolkit_length(widget, spec.height));
+    gtk_window_set_default_size(window, toolkit_length(widget, spec.width),
+                                toolkit_length(widget, spec.height));
     gtk_window_set_resizable(window, spec.resizable);
     if (spec.min_width || spec.min_height || spec.max_width || spec.max_height) {
         GdkGeometry geometry{};
@@ -42,8 +43,10 @@ void apply_window_settings(GtkWindow* window, const WindowSpec& spec) {
             hints |= GDK_HINT_MIN_SIZE;
         }
         if (spec.max_width || spec.max_height) {
-            geometry.max_width = spec.max_width ? toolkit_length(widget, *spec.max_width) : largest_length(widget);
-            geometry.max_height = spec.max_height ? toolkit_length(widget, *spec.max_height) : largest_length(widget);
+            geometry.max_width =
+                spec.max_width ? toolkit_length(widget, *spec.max_width) : largest_length(widget);
+            geometry.max_height =
+                spec.max_height ? toolkit_length(widget, *spec.max_height) : largest_length(widget);
             hints |= GDK_HINT_MAX_SIZE;
         }
         gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));

@@ -23,8 +23,8 @@ void record(const char* text, size_t size) {
         return;
     }
     const int saved = errno;
-    const int fd =
-        static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    const int fd = static_cast<int>(
+        syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     if (fd >= 0) {
         syscall(SYS_write, fd, text, size);
         syscall(SYS_close, fd);
