@@ -7,16 +7,13 @@ The harness makes itself the subreaper of everything it starts: a process of the
 outlives the program is re-parented to the harness, where the tests see it (and end it).
 """
 
-import argparse
 import ctypes
-import json
 import os
 import signal
 import subprocess
 import sys
 import tempfile
 import time
-import unittest
 
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -314,16 +311,6 @@ class ScaleTest(LifeTestCase):
                 self.assertEqual(self.end(run), 0)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--config", required=True)
-    parser.add_argument("tests", nargs="*")
-    args = parser.parse_args()
-    with open(args.config) as f:
-        CONFIG.update(json.load(f))
-    become_subreaper()
-    unittest.main(argv=[sys.argv[0], "-v"] + args.tests)
-
-
 if __name__ == "__main__":
-    main()
+    become_subreaper()
+    window_test.main()
