@@ -12,6 +12,7 @@ import os
 import signal
 import subprocess
 import sys
+import shutil
 import tempfile
 import time
 
@@ -56,6 +57,13 @@ def processes():
         fields = stat[close_paren + 2:].split()
         table[int(name)] = (int(fields[1]), fields[0], stat[open_paren + 1:close_paren])
     return table
+
+
+def blocked_signals(pid):
+    """The signals that process `pid` blocks."""
+    with open("/proc/%d/status" % pid) as f:
+        mask = int(next(line for line in f if line.startswith("SigBlk:")).split()[1], 16)
+    return {number for number in range(1, 65) if mask & (1 << (number - 1))}
 
 
 def descendants(root):
@@ -168,14 +176,11 @@ class EndTest(LifeTestCase):
                 web = self.web_process(run)
                 # Busy in the page's endless script.
                 wait_until(lambda: processes().get(web, (0, "", ""))[1] == "R", 10, "the busy web process")
-                if how == "close":
-                    window = [w for w in top_windows(self.display) if w[1] == "Tressival"][0]
-                    subprocess.run([CONFIG["x_window_tool"], "close", window[0]],
-                                   env=dict(os.environ, DISPLAY=self.display.display), check=True)
-                    code = run.wait()
-                else:
-                    code = self.end(run, how)
-                self.assertEqual(code, 0, run.stderr())
+                # The first stage's hold on the quit signals is not passed on: neither the program nor
+                # the engine's processes block them.
+                for pid in [run.process.pid] + list(descendants(run.process.pid)):
+                    self.assertFalse(blocked_signals(pid) & {signal.SIGINT, signal.SIGTERM}, pid)
+                self.assertEqual(self.end_by(run, how), 0, run.stderr())
                 self.assert_nothing_left(run)
 
 
@@ -206,6 +211,18 @@ class EarlySignalTest(LifeTestCase):
             time.sleep(0.005)
         self.assertEqual(run.wait(), 0, run.stderr())
         self.assert_nothing_left(run)
+
+
+class FirstStageTest(LifeTestCase):
+    def test_without_the_program_proper_beside_it_the_start_fails_with_101(self):
+        folder = tempfile.mkdtemp(prefix="truss-first-stage-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        alone = os.path.join(folder, "tressival")
+        shutil.copy(CONFIG["program"], alone)
+        process = self.launch(program=alone, stderr=subprocess.PIPE)
+        _, err = process.communicate(timeout=30)
+        self.assertEqual(process.returncode, 101)
+        self.assertEqual(err.decode(), "cannot start %s/libexec/tressival: No such file or directory\n" % folder)
 
 
 class StreamsTest(LifeTestCase):
