@@ -40,7 +40,7 @@ void pause_briefly() noexcept {
 
 } // namespace
 
-void end_child_processes(std::chrono::milliseconds grace) noexcept {
+void end_child_processes(std::chrono::milliseconds grace, const std::function<void()>& meanwhile) {
     const auto deadline = Clock::now() + grace;
     pid_t ended = 0;
     Clock::time_point ended_seen;
@@ -60,6 +60,7 @@ void end_child_processes(std::chrono::milliseconds grace) noexcept {
                 continue;
             }
         }
+        meanwhile();
         pause_briefly();
     }
 }

@@ -26,8 +26,9 @@ namespace {
 using linux_backend::GObjectPtr;
 
 // How long the program waits at its end for the engine's processes to end by themselves once their
-// views and contexts are gone (the network process finishes writing the profile meanwhile).
-constexpr auto child_grace = std::chrono::seconds(2);
+// views and contexts are gone (the network process finishes writing the profile meanwhile). They
+// take well under a second, but one that was still being launched must first finish its launch.
+constexpr auto child_grace = std::chrono::seconds(5);
 
 // The quit message: SIGINT and SIGTERM, held since the process started, end the loop as a closed last
 // window does. Watched from the loop's first moment until the loop has finished ending.
@@ -202,8 +203,13 @@ int GtkEventLoop::run(std::function<void()> on_start) {
         end_web_processes();
         release_views();
     }
-    // Nothing of the engine outlives the program: its processes end with the views and contexts.
-    linux_backend::end_child_processes(child_grace);
+    // Nothing of the engine outlives the program: its processes end with the views and contexts. The
+    // toolkit's loop keeps running meanwhile, for the engine finishes a launch that was under way (and
+    // then ends that process) only through it.
+    linux_backend::end_child_processes(child_grace, [] {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+    });
     return exit_code_;
 }
 

@@ -188,9 +188,11 @@ class EarlySignalTest(LifeTestCase):
     pages = {"/tressival/": html(LOAD_REPORT)}
 
     def test_a_quit_signal_during_start_up_takes_the_quit_road(self):
-        # From just after exec, through the context build, the toolkit's start and the first window.
+        # From just after exec, through the loading of the libraries, the context build, the toolkit's
+        # start and the first window, to the engine's processes being launched.
         for number, delay in ((signal.SIGTERM, 0.05), (signal.SIGINT, 0.05), (signal.SIGTERM, 0.15),
-                              (signal.SIGTERM, 0.3), (signal.SIGINT, 0.6)):
+                              (signal.SIGTERM, 0.3), (signal.SIGINT, 0.6), (signal.SIGTERM, 1.0),
+                              (signal.SIGINT, 1.5)):
             with self.subTest(signal=number.name, delay=delay):
                 run = self.start()
                 time.sleep(delay)
