@@ -24,6 +24,7 @@ add_custom_command(
 add_custom_target(tressival_theme_icons_files ALL DEPENDS "${theme_icons_stamp}")
 
 install(TARGETS tressival RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
+install(TARGETS tressival_proper RUNTIME DESTINATION "${TRESSIVAL_PROGRAM_INSTALL_DIR}" COMPONENT program)
 install(TARGETS tressival_web_extension LIBRARY DESTINATION "${TRESSIVAL_WEB_EXTENSION_INSTALL_DIR}"
   COMPONENT program)
 install(FILES "${TRESSIVAL_DESKTOP_ENTRY}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT program)

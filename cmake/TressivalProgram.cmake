@@ -29,6 +29,10 @@ endfunction()
 #   shipped program only in the start page and the page scripts they pass here, and, with
 #   WITHOUT_WEB_EXTENSION, in carrying bridge requests by the route of engines that load no web-process
 #   extension.
+#
+#   <name> is what gets started: the first stage (src/runtime/linux/launcher.cpp), which holds the quit
+#   signals while the system loads the program proper, <name>_proper, and runs that. The stage lives in
+#   the build's bin/ and the program proper in its private folder under lib/, as installed.
 function(tressival_add_program name)
   cmake_parse_arguments(ARG "WITHOUT_WEB_EXTENSION" "START_PAGE" "VIEW_START_SCRIPTS" ${ARGN})
   tressival_add_build_settings(${name}_build_settings START_PAGE "${ARG_START_PAGE}"
@@ -37,8 +41,18 @@ function(tressival_add_program name)
   if(ARG_WITHOUT_WEB_EXTENSION)
     list(APPEND sources "${PROJECT_SOURCE_DIR}/src/shell/linux/without_web_extension.cpp")
   endif()
-  add_executable(${name} ${sources})
-  # Where the installed program lives relative to its web extension, so both are found alike.
+  add_executable(${name}_proper ${sources})
+  target_link_libraries(${name}_proper PRIVATE tressival_core ${name}_build_settings)
+  set_target_properties(${name}_proper PROPERTIES
+    OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY "${TRESSIVAL_BUILD_PROGRAM_DIR}")
+
+  add_executable(${name} "${PROJECT_SOURCE_DIR}/src/runtime/linux/launcher.cpp")
+  add_dependencies(${name} ${name}_proper)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${TRESSIVAL_BUILD_BINDIR}")
-  target_link_libraries(${name} PRIVATE tressival_core ${name}_build_settings)
+  target_compile_definitions(${name} PRIVATE TRESSIVAL_PROGRAM_RELATIVE_DIR="${TRESSIVAL_PROGRAM_RELATIVE_DIR}")
+  # Linked statically, it runs without the dynamic loader's work; the sanitizers need their run time
+  # as a shared library.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+    target_link_options(${name} PRIVATE -static)
+  endif()
 endfunction()

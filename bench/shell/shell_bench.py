@@ -7,13 +7,15 @@ whatever else the machine does falls on both alike:
   load       the time from exec to the start page's load event (the page reports its load event to
              the local server; the time the report arrives is taken), and the proportional set size
              (PSS) of the whole process tree at that moment: the program and every descendant, the
-             engine's web and network processes and their sandbox helpers included.
+             engine's web and network processes and their sandbox helpers included. Two cases, in
+             the same interleaved run: a first start (no profile yet), and a start on the profile
+             that the program's own first start of the round left (the everyday case).
   roundtrip  a page sends a few thousand refused bridge requests one after another, through
              window.__TRUSS__.invoke in Tressival and through each of the engine's own page-to-native
              round trips in the minimal program, and reports microseconds per round trip.
 
-Every run gets a fresh, empty XDG_DATA_HOME (and cache and config folders), a fresh page token, and a
-bounded time. The harness starts its own Xvfb unless told to use a display, serves the pages from
+Every run gets a fresh, empty XDG_DATA_HOME (and cache and config folders), or the one its program's
+first start of the round left, a fresh page token, and a bounded time. The harness starts its own Xvfb unless told to use a display, serves the pages from
 127.0.0.1 only, and ends every process it started, the programs' descendants included, even when a run
 or the harness itself fails.
 
@@ -359,37 +361,40 @@ class Bench:
     def url(self):
         return f"http://{HOST}:{self.port}{START_PATH}"
 
-    def run(self, program, page):
-        """Starts the program on a fresh profile, waits for its page's report and measures the tree.
-        Returns (seconds from exec to the report, wall-clock time of the exec, report, and for a load
-        run the tree's (PSS KiB, USS KiB, PSS KiB by kind))."""
-        with tempfile.TemporaryDirectory(prefix="shell-bench-") as home:
-            env = dict(os.environ)
-            env.pop("WAYLAND_DISPLAY", None)
-            env.update(DISPLAY=self.display, GDK_BACKEND="x11")
-            for var, sub in (("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
-                             ("XDG_CONFIG_HOME", "config")):
-                env[var] = os.path.join(home, sub)
-                os.mkdir(env[var], 0o700)
-            argv = [arg.replace("{url}", self.url()) for arg in program.argv]
-            log_path = os.path.join(home, "output.log")
-            self.server.clear()
-            self.server.pages[START_PATH] = ("text/html; charset=utf-8", page.html())
-            with open(log_path, "wb") as log:
-                started, started_wall = time.monotonic(), time.time()
-                proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                        start_new_session=True)
-                try:
-                    report, arrived_at = self.wait_for_report(proc, page, program, started, log_path)
-                    memory = tree_memory(proc.pid) if page.kind == "load" else None
-                finally:
-                    del self.server.pages[START_PATH]
-                    if not stop_tree(proc, self.keep):
-                        print(f"    note: {program.label} or its children outlived SIGTERM by "
-                              f"{STOP_GRACE_S:g} s and were killed", flush=True)
-            if self.verbose:
-                sys.stderr.write(self.tail(log_path))
-            return arrived_at - started, started_wall, report, memory
+    def run(self, program, page, home=None):
+        """Starts the program on a fresh profile, or in `home` with the profile that an earlier run
+        there left, waits for its page's report and measures the tree. Returns (seconds from exec to
+        the report, wall-clock time of the exec, report, and for a load run the tree's (PSS KiB, USS
+        KiB, PSS KiB by kind))."""
+        if home is None:
+            with tempfile.TemporaryDirectory(prefix="shell-bench-") as fresh:
+                return self.run(program, page, fresh)
+        env = dict(os.environ)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(DISPLAY=self.display, GDK_BACKEND="x11")
+        for var, sub in (("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
+                         ("XDG_CONFIG_HOME", "config")):
+            env[var] = os.path.join(home, sub)
+            os.makedirs(env[var], 0o700, exist_ok=True)
+        argv = [arg.replace("{url}", self.url()) for arg in program.argv]
+        log_path = os.path.join(home, f"output-{page.token}.log")
+        self.server.clear()
+        self.server.pages[START_PATH] = ("text/html; charset=utf-8", page.html())
+        with open(log_path, "wb") as log:
+            started, started_wall = time.monotonic(), time.time()
+            proc = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                    start_new_session=True)
+            try:
+                report, arrived_at = self.wait_for_report(proc, page, program, started, log_path)
+                memory = tree_memory(proc.pid) if page.kind == "load" else None
+            finally:
+                del self.server.pages[START_PATH]
+                if not stop_tree(proc, self.keep):
+                    print(f"    note: {program.label} or its children outlived SIGTERM by "
+                          f"{STOP_GRACE_S:g} s and were killed", flush=True)
+        if self.verbose:
+            sys.stderr.write(self.tail(log_path))
+        return arrived_at - started, started_wall, report, memory
 
     def wait_for_report(self, proc, page, program, started, log_path):
         """The run's report and the time it arrived; a program that ends or stays silent fails the run."""
@@ -451,30 +456,46 @@ def summarise(name, unit, goal, subject, reference, subject_label, reference_lab
             "met": None if goal is None else ratio <= goal}
 
 
+# The two starts of the load phase: on no profile yet, and on the profile that the first start left
+# (the everyday case).
+LOAD_CASES = (("first", "first start, no profile yet"),
+              ("again", "start with the profile an earlier run left"))
+
+
 def load_phase(bench, subject, minimal, rounds, warmup):
-    samples = {subject.label: [], minimal.label: []}
+    """Each round: the first start of each program, each in a fresh folder, then a start of each in the
+    folder its own first start left; so every program meets the same profile state as the other."""
+    samples = {case: {subject.label: [], minimal.label: []} for case, _ in LOAD_CASES}
     for index in range(warmup + rounds):
-        for program in (subject, minimal):
-            elapsed, started_wall, report, (pss, uss, by_kind) = bench.run(program, Page("load"))
-            if index < warmup:
-                continue
-            # The page's own clock splits the time: up to the navigation's start (process, toolkit and
-            # engine start-up, the shell's own work) and from there to the load event (the page, with
-            # whatever scripts the program puts into it).
-            origin_ms, load_event_ms = report.get("time_origin_ms"), report.get("load_event_ms")
-            page_clock = all(isinstance(v, (int, float)) for v in (origin_ms, load_event_ms))
-            samples[program.label].append({
-                "load_ms": elapsed * 1000, "pss_mib": pss / 1024, "uss_mib": uss / 1024,
-                "navigation_start_ms": origin_ms - started_wall * 1000 if page_clock else None,
-                "page_load_ms": load_event_ms if page_clock else None,
-                "pss_mib_by_kind": {k: v / 1024 for k, v in by_kind.items()}})
-            print(f"    round {index - warmup + 1:>3} {program.label:<20} {elapsed * 1000:8.1f} ms "
-                  f"{pss / 1024:8.1f} MiB", flush=True)
+        with tempfile.TemporaryDirectory(prefix="shell-bench-") as top:
+            homes = {p.label: os.path.join(top, str(n)) for n, p in enumerate((subject, minimal))}
+            for case, _ in LOAD_CASES:
+                for program in (subject, minimal):
+                    load_run(bench, program, homes[program.label], case, index, warmup, samples[case])
     return samples
 
 
-def print_load(samples, subject, minimal):
-    print(f"\nload phase: {len(samples[subject.label])} rounds")
+def load_run(bench, program, home, case, index, warmup, samples):
+    os.makedirs(home, 0o700, exist_ok=True)
+    elapsed, started_wall, report, (pss, uss, by_kind) = bench.run(program, Page("load"), home)
+    if index < warmup:
+        return
+    # The page's own clock splits the time: up to the navigation's start (process, toolkit and
+    # engine start-up, the shell's own work) and from there to the load event (the page, with
+    # whatever scripts the program puts into it).
+    origin_ms, load_event_ms = report.get("time_origin_ms"), report.get("load_event_ms")
+    page_clock = all(isinstance(v, (int, float)) for v in (origin_ms, load_event_ms))
+    samples[program.label].append({
+        "load_ms": elapsed * 1000, "pss_mib": pss / 1024, "uss_mib": uss / 1024,
+        "navigation_start_ms": origin_ms - started_wall * 1000 if page_clock else None,
+        "page_load_ms": load_event_ms if page_clock else None,
+        "pss_mib_by_kind": {k: v / 1024 for k, v in by_kind.items()}})
+    print(f"    round {index - warmup + 1:>3} {case:<5} {program.label:<20} {elapsed * 1000:8.1f} ms "
+          f"{pss / 1024:8.1f} MiB", flush=True)
+
+
+def print_load(samples, subject, minimal, title):
+    print(f"\nload phase, {title}: {len(samples[subject.label])} rounds")
     results = {}
     for key, name, unit in (("load_ms", "exec to load event", "ms"), ("pss_mib", "whole-tree PSS", "MiB"),
                             ("uss_mib", "whole-tree private memory (USS), beside the PSS", "MiB")):
@@ -603,7 +624,9 @@ def main():
                 if "load" in args.phases:
                     print(f"\nload phase: {args.warmup_rounds} warm-up and {args.rounds} measured rounds")
                     samples = load_phase(bench, subject, minimal, args.rounds, args.warmup_rounds)
-                    results["load"] = {"samples": samples, **print_load(samples, subject, minimal)}
+                    results["load"] = {case: {"samples": samples[case],
+                                              **print_load(samples[case], subject, minimal, title)}
+                                       for case, title in LOAD_CASES}
                 if "roundtrip" in args.phases:
                     print(f"\nround-trip phase: {args.round_trip_rounds} rounds")
                     samples = round_trip_phase(bench, subject, args.minimal, args.references,

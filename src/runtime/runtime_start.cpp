@@ -3,6 +3,7 @@
 #include "runtime/allocation.hpp"
 #include "runtime/fatal_failure.hpp"
 #include "runtime/os.hpp"
+#include "runtime/process_start.hpp"
 #include "runtime/stack_overflow.hpp"
 #include "runtime/thread.hpp"
 #include "runtime/thread_scope.hpp"
@@ -13,6 +14,7 @@
 namespace tressival::runtime {
 
 int runtime_start(void (*entry)()) noexcept {
+    prepare_process();
     detail::link_allocation_functions();
     static const ThreadRecord main_thread(std::string("main"));
     install_stack_overflow_handler();

@@ -33,6 +33,7 @@ SKIPPED = 77
 PACKAGE = "tressival"
 DESKTOP_ID = "tressival"
 PROGRAM = "/usr/bin/tressival"
+PROGRAM_PROPER = "/usr/lib/tressival/tressival"
 EXTENSION = "/usr/lib/tressival/web-extensions/libtressival_web_extension.so"
 DESKTOP_ENTRY = "/usr/share/applications/tressival.desktop"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
@@ -96,7 +97,7 @@ class PackageTest(unittest.TestCase):
         self.assertTrue(installed(PACKAGE))
         listed = set(subprocess.run(["dpkg-query", "-L", PACKAGE], capture_output=True, text=True,
                                     check=True).stdout.split())
-        expected = {PROGRAM, EXTENSION, DESKTOP_ENTRY}
+        expected = {PROGRAM, PROGRAM_PROPER, EXTENSION, DESKTOP_ENTRY}
         expected.update("/usr/share/icons/hicolor/%dx%d/apps/tressival.png" % (s, s) for s in ICON_SIZES)
         self.assertLessEqual(expected, listed)
         for size in ICON_SIZES:

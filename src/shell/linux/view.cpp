@@ -4,6 +4,7 @@
 #include "shell/linux/profile.hpp"
 #include "shell/linux/transport.hpp"
 #include "shell/transport.hpp"
+#include "shell/linux/window.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -144,8 +145,8 @@ WebKitWebView* new_web_view(WebKitWebContext* context, WebKitUserContentManager*
     apply_view_settings(view, spec);
     carry_bridge_messages(view, spec.label, environment);
     if (!spec.resizable) {
-        gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(spec.width + 0.5),
-                                    static_cast<int>(spec.height + 0.5));
+        gtk_widget_set_size_request(GTK_WIDGET(view), toolkit_length(GTK_WIDGET(view), spec.width),
+                                    toolkit_length(GTK_WIDGET(view), spec.height));
     }
     return view;
 }

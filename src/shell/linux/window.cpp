@@ -1,34 +1,60 @@
 // Native top-level windows on GTK 3.
 #include "shell/linux/window.hpp"
 
+#include "shell/device_pixels.hpp"
 #include "shell/linux/gtk_support.hpp"
+
+#include <algorithm>
 
 namespace tressival::shell::linux_backend {
 namespace {
 
+// X11 carries sizes and positions as 16-bit numbers, and GTK holds them to that range.
+constexpr int largest_coordinate = G_MAXSHORT;
+constexpr int smallest_coordinate = G_MINSHORT;
+
+// Toolkit units per logical pixel: the desktop's DPI over 96, by which the engine zooms the page, so
+// that the page gets as many CSS pixels as the definition asks for. GDK's whole-number scale factor
+// is not in it: GTK applies that itself, and so does the engine.
+double desktop_scale(GtkWidget* widget) {
+    GdkScreen* screen = gtk_widget_get_screen(widget);
+    gtk_settings_get_for_screen(screen); // the settings give the screen its resolution
+    const double dpi = gdk_screen_get_resolution(screen);
+    return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
+// The largest length in toolkit units whose device pixels the display can still take.
+int largest_length(GtkWidget* widget) {
+    return largest_coordinate / std::max(1, gtk_widget_get_scale_factor(widget));
+}
+
 void apply_window_settings(GtkWindow* window, const WindowSpec& spec) {
     gtk_window_set_title(window, spec.title.c_str());
-    const int width = static_cast<int>(spec.width + 0.5);
-    const int height = static_cast<int>(spec.height + 0.5);
-    gtk_window_set_default_size(window, width, height);
+    GtkWidget* widget = GTK_WIDGET(window);
+    gtk_window_set_default_size(window, toolkit_length(widget, spec.width),
+                                toolkit_length(widget, spec.height));
     gtk_window_set_resizable(window, spec.resizable);
     if (spec.min_width || spec.min_height || spec.max_width || spec.max_height) {
         GdkGeometry geometry{};
         int hints = 0;
         if (spec.min_width || spec.min_height) {
-            geometry.min_width = static_cast<int>(spec.min_width.value_or(0) + 0.5);
-            geometry.min_height = static_cast<int>(spec.min_height.value_or(0) + 0.5);
+            geometry.min_width = spec.min_width ? toolkit_length(widget, *spec.min_width) : 0;
+            geometry.min_height = spec.min_height ? toolkit_length(widget, *spec.min_height) : 0;
             hints |= GDK_HINT_MIN_SIZE;
         }
         if (spec.max_width || spec.max_height) {
-            geometry.max_width = static_cast<int>(spec.max_width.value_or(G_MAXSHORT) + 0.5);
-            geometry.max_height = static_cast<int>(spec.max_height.value_or(G_MAXSHORT) + 0.5);
+            geometry.max_width =
+                spec.max_width ? toolkit_length(widget, *spec.max_width) : largest_length(widget);
+            geometry.max_height =
+                spec.max_height ? toolkit_length(widget, *spec.max_height) : largest_length(widget);
             hints |= GDK_HINT_MAX_SIZE;
         }
         gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
     }
     if (spec.x && spec.y) {
-        gtk_window_move(window, static_cast<int>(*spec.x), static_cast<int>(*spec.y));
+        const double scale = desktop_scale(widget);
+        gtk_window_move(window, device_pixels(*spec.x, scale, smallest_coordinate, largest_coordinate),
+                        device_pixels(*spec.y, scale, smallest_coordinate, largest_coordinate));
     } else if (spec.center) {
         gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     }
@@ -85,6 +111,10 @@ void set_icon(GtkWindow* window, const WindowIcon& icon) {
 }
 
 } // namespace
+
+int toolkit_length(GtkWidget* widget, double logical) {
+    return device_pixels(logical, desktop_scale(widget), 1, largest_length(widget));
+}
 
 GtkWidget* new_window(const WindowSpec& spec, GtkWindow* parent, const std::optional<WindowIcon>& icon) {
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -161,6 +161,15 @@ class ShellTestCase(unittest.TestCase):
         run.signal(number)
         return run.wait()
 
+    def end_by(self, run, how):
+        """Ends the run by closing its window ("close") or with the signal `how`; returns its code."""
+        if how != "close":
+            return self.end(run, how)
+        window = [w for w in top_windows(self.display) if w[1] == "Tressival"][0]
+        subprocess.run([CONFIG["x_window_tool"], "close", window[0]],
+                       env=dict(os.environ, DISPLAY=self.display.display), check=True)
+        return run.wait()
+
 
 class WindowTest(ShellTestCase):
     pages = {"/tressival/": html("start page")}
@@ -348,14 +357,7 @@ class ExitRoadsTest(ShellTestCase):
                 self.server.clear()
                 run = self.start()
                 self.probe("http://127.0.0.1:%d" % CONFIG["port"])
-                if how == "close":
-                    window = [w for w in top_windows(self.display) if w[1] == "Tressival"][0]
-                    subprocess.run([CONFIG["x_window_tool"], "close", window[0]],
-                                   env=dict(os.environ, DISPLAY=self.display.display), check=True)
-                    code = run.wait()
-                else:
-                    code = self.end(run, how)
-                self.assertEqual(code, 0, run.stderr())
+                self.assertEqual(self.end_by(run, how), 0, run.stderr())
                 self.assertEqual(self.profile_mode(), 0o700)
 
     def profile_mode(self):
