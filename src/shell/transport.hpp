@@ -7,9 +7,16 @@
 // from the process itself; no request to them leaves the machine.
 namespace tressival::shell::transport {
 
-// The application's own origin, which serves the embedded assets.
+// The application's own origin, which serves the embedded assets. The Windows engine serves no scheme
+// of an application's own, so there it is a host name of the loopback's reserved domain, answered by
+// the shell before any request leaves the process.
+#ifdef _WIN32
+inline constexpr std::string_view own_origin_scheme = "http";
+inline constexpr std::string_view own_origin = "http://truss.localhost";
+#else
 inline constexpr std::string_view own_origin_scheme = "truss";
 inline constexpr std::string_view own_origin = "truss://localhost";
+#endif
 
 // The command bridge's endpoint: where a backend has no web-process half to carry requests (or it
 // could not be loaded), the page script posts one request per command here, with the command's name

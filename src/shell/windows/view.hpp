@@ -5,6 +5,7 @@
 #include "shell/event_loop.hpp"
 #include "shell/window_spec.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ class Engine {
     // Loads WebView2Loader.dll from the executable's folder and asks it for the installed runtime.
     // Fails (with a description for the log) where there is no loader or no runtime.
     static Result<Engine, std::string> find();
+    // The same with the loader taken from `folder`.
+    static Result<Engine, std::string> find_in(const std::filesystem::path& folder);
 
     Engine(Engine&&) noexcept;
     Engine& operator=(Engine&&) noexcept;
