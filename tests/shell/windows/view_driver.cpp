@@ -3,6 +3,8 @@
 // side quits it.
 //
 //   view_driver <scenario> [--identifier <id>] [--start-url <url>] [--data-directory <folder>]
+//   view_driver --hold      keeps a window until standard input ends: under Wine, the desktop
+//                           process then stays up between runs instead of starting for each
 //
 // The scenario goes to the stand-in (TRESSIVAL_STANDIN_PAGE) with "{key}" replaced by this run's
 // bridge key. Standard output gets one line per outcome; the own origin's resolver is a probe that
@@ -12,6 +14,7 @@
 #include "shell/plugins.hpp"
 #include "shell/windows/view.hpp"
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -59,7 +62,30 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
 
 } // namespace
 
+// Holds a window until standard input ends.
+int hold() {
+    HWND window = CreateWindowExW(0, L"STATIC", L"holder", WS_POPUP, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    const DWORD loop = GetCurrentThreadId();
+    CreateThread(nullptr, 0, [](void* thread) -> DWORD {
+        char buffer[256];
+        while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+        }
+        PostThreadMessageW(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(thread)), WM_QUIT, 0, 0);
+        return 0;
+    }, reinterpret_cast<void*>(static_cast<std::uintptr_t>(loop)), 0, nullptr);
+    say("holding");
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        DispatchMessageW(&message);
+    }
+    DestroyWindow(window);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--hold") {
+        return hold();
+    }
     if (argc < 2) {
         say("usage: view_driver <scenario> [--identifier <id>] [--start-url <url>] [--data-directory <folder>]");
         return 64;
@@ -110,6 +136,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     say("engine version: " + engine->version());
+    say("key " + key.text());
 
     const ViewEnvironment environment{
         .profile_identifier = identifier,
