@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running, testing and benchmarking need.
-# Safe to run again: apt-get skips what is already there.
+# Installs the Debian packages that building, running, testing and benchmarking need, then fills the
+# prefix of libraries that the Windows cross build links (see scripts/cross-deps.sh).
+# Safe to run again: apt-get skips what is already there, and the prefix is rebuilt only when its
+# recipe changed.
 set -euo pipefail
 
 packages=(
@@ -9,8 +11,10 @@ packages=(
   libbrotli-dev liburiparser-dev nlohmann-json3-dev libpng-dev zlib1g-dev
   libcairo2-dev fonts-dejavu-core
   libexpected-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev googletest
   binutils-mingw-w64-x86-64
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
+  wine wine64 apt-utils ca-certificates
   xvfb xauth x11-utils python3 procps util-linux
 )
 
@@ -18,12 +22,12 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if ((${#missing[@]} == 0)); then
-  exit 0
+if ((${#missing[@]} > 0)); then
+  sudo=""
+  if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-sudo=""
-if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+bash "$(dirname "$0")/cross-deps.sh"

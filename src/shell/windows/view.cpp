@@ -5,6 +5,7 @@
 #include "shell/windows/engine.hpp"
 #include "shell/windows/profile.hpp"
 #include "shell/windows/transport.hpp"
+#include "shell/windows/web_message.hpp"
 #include "shell/windows/webview2.hpp"
 
 #include <optional>
