@@ -71,6 +71,16 @@ class Win32EventLoopTest : public ::testing::Test {
         });
     }
 
+    // Makes the window, or fails the test and ends the loop (which would otherwise wait for ever).
+    bool create(const WindowSpec& spec, const std::optional<WindowIcon>& icon = std::nullopt) {
+        auto made = loop_->create_window(spec, icon);
+        if (!made) {
+            ADD_FAILURE() << "window `" << spec.label << "`: " << made.error().message;
+            loop_->exit(1);
+        }
+        return made.has_value();
+    }
+
     static WindowSpec window(std::string label, std::optional<std::string> parent = std::nullopt) {
         WindowSpec spec;
         spec.label = label;
@@ -85,6 +95,29 @@ class Win32EventLoopTest : public ::testing::Test {
     ViewLog log_;
     std::vector<std::pair<std::string, UINT>> menu_events_;
 };
+
+// A window of this process with the title: the tests of other processes share the desktop.
+HWND own_window_titled(const std::wstring& title) {
+    struct Search {
+        const std::wstring* title;
+        HWND found;
+    } search{&title, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            wchar_t text[256];
+            const int length = GetWindowTextW(window, text, 256);
+            if (process == GetCurrentProcessId() && *s->title == std::wstring(text, static_cast<std::size_t>(length))) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 std::vector<RAWINPUTDEVICE> registered_raw_input() {
     UINT count = 0;
@@ -182,7 +215,9 @@ TEST_F(Win32EventLoopTest, TheHookTurnsAcceleratorKeysIntoMenuEventsAndDispatche
             loop_->accelerators().add(table);
         }
         const int code = loop_->run([&] {
-            ASSERT_TRUE(loop_->create_window(window("main"), std::nullopt));
+            if (!create(window("main"))) {
+                return;
+            }
             HWND main = loop_->window("main");
             WindowSpy::watch(main);
             post_key(main, VK_F5);
@@ -228,13 +263,17 @@ TEST_F(Win32EventLoopTest, TheLoopEndsOnTheQuitMessageTheLastCloseOrAnExitWithIt
         log_ = {};
         make_loop();
         const int code = loop_->run([&] {
-            ASSERT_TRUE(loop_->create_window(window("one"), std::nullopt));
-            ASSERT_TRUE(loop_->create_window(window("two"), std::nullopt));
+            if (!create(window("one"))) {
+                return;
+            }
+            if (!create(window("two"))) {
+                return;
+            }
             c.act(*loop_);
         });
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(log_.closed, c.closed);
-        EXPECT_EQ(FindWindowW(nullptr, L"truss test one"), nullptr);
+        EXPECT_EQ(own_window_titled(L"truss test one"), nullptr);
         loop_.reset();
     }
 }
@@ -243,8 +282,12 @@ TEST_F(Win32EventLoopTest, ClosingOneOfTwoWindowsKeepsTheLoopRunning) {
     make_loop();
     bool second_still_there = false;
     const int code = loop_->run([&] {
-        ASSERT_TRUE(loop_->create_window(window("one"), std::nullopt));
-        ASSERT_TRUE(loop_->create_window(window("two"), std::nullopt));
+        if (!create(window("one"))) {
+                return;
+            }
+        if (!create(window("two"))) {
+                return;
+            }
         DestroyWindow(loop_->window("one"));
         second_still_there = loop_->window("two") != nullptr;
         loop_->exit(5);
@@ -257,7 +300,9 @@ TEST_F(Win32EventLoopTest, AFailureInAWindowsHandlerIsRaisedOnTheLoopAfterTheDis
     make_loop();
     try {
         loop_->run([&] {
-            ASSERT_TRUE(loop_->create_window(window("main"), std::nullopt));
+            if (!create(window("main"))) {
+                return;
+            }
             log_.fail_to_fit = true;
             PostMessageW(loop_->window("main"), WM_SIZE, SIZE_RESTORED, MAKELPARAM(100, 100));
         });
@@ -272,7 +317,9 @@ TEST_F(Win32EventLoopTest, AViewThatFailsLaterEndsTheRunAsAFailedSetUp) {
     make_loop();
     try {
         loop_->run([&] {
-            ASSERT_TRUE(loop_->create_window(window("main"), std::nullopt));
+            if (!create(window("main"))) {
+                return;
+            }
             log_.failed(ShellError{"the engine refused"});
         });
         ADD_FAILURE() << "the loop ended normally";
@@ -287,7 +334,7 @@ TEST_F(Win32EventLoopTest, AWindowWhoseViewCannotBeMadeGoesUnseen) {
         auto made = loop_->create_window(window("main"), std::nullopt);
         ASSERT_FALSE(made);
         EXPECT_EQ(made.error().message, "no view for you");
-        EXPECT_EQ(FindWindowW(nullptr, L"truss test main"), nullptr);
+        EXPECT_EQ(own_window_titled(L"truss test main"), nullptr);
         loop_->exit(9);
     });
     EXPECT_EQ(code, 9) << "the window that went ended the loop";
@@ -296,8 +343,12 @@ TEST_F(Win32EventLoopTest, AWindowWhoseViewCannotBeMadeGoesUnseen) {
 TEST_F(Win32EventLoopTest, AChildWindowIsOwnedByItsParentWhichMustComeFirst) {
     make_loop();
     loop_->run([&] {
-        ASSERT_TRUE(loop_->create_window(window("main"), std::nullopt));
-        ASSERT_TRUE(loop_->create_window(window("child", "main"), std::nullopt));
+        if (!create(window("main"))) {
+                return;
+            }
+        if (!create(window("child", "main"))) {
+                return;
+            }
         auto orphan = loop_->create_window(window("orphan", "nowhere"), std::nullopt);
         ASSERT_FALSE(orphan);
         EXPECT_EQ(orphan.error().message, "the parent window `nowhere` of window `orphan` does not exist");
@@ -360,7 +411,9 @@ TEST_F(Win32EventLoopTest, TheWindowShowsTheImageItIsGivenAndLeavesOutAMalformed
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             WindowSpec spec = window(c.name);
-            ASSERT_TRUE(loop_->create_window(spec, c.icon));
+            if (!create(spec, c.icon)) {
+                return;
+            }
             HWND made = loop_->window(c.name);
             for (WPARAM which : {ICON_SMALL, ICON_BIG}) {
                 const auto own = reinterpret_cast<HICON>(SendMessageW(made, WM_GETICON, which, 0));
@@ -381,7 +434,9 @@ TEST_F(Win32EventLoopTest, ANewDpiTakesTheSystemsSuggestedRectangleAndTheViewFol
     RECT suggested{100, 50, 100 + 1790, 50 + 1270};
     RECT taken{};
     loop_->run([&] {
-        ASSERT_TRUE(loop_->create_window(window("main"), std::nullopt));
+        if (!create(window("main"))) {
+                return;
+            }
         HWND main = loop_->window("main");
         // What the system suggests for a window that moves to a monitor at 144 DPI: the same logical
         // client area there.
