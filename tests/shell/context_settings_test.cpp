@@ -10,13 +10,19 @@ namespace {
 TEST(WindowSpec, ResolvesTheStartLocationToAnAddressTheViewLoads) {
     struct Case {
         std::string_view url;
-        std::string_view address;
+        std::string address;
     };
+    // Application paths are served on the platform's own origin.
+#if defined(_WIN32)
+    const std::string own = "http://truss.localhost";
+#else
+    const std::string own = "truss://localhost";
+#endif
     const Case cases[] = {
         {"https://orlimo.com/tressival/", "https://orlimo.com/tressival/"},
         {"http://127.0.0.1:8080/x?y=1", "http://127.0.0.1:8080/x?y=1"},
-        {"index.html", "truss://localhost/index.html"},
-        {"/nested/page.html", "truss://localhost/nested/page.html"},
+        {"index.html", own + "/index.html"},
+        {"/nested/page.html", own + "/nested/page.html"},
         {"truss://localhost/other", "truss://localhost/other"},
     };
     for (const Case& c : cases) {

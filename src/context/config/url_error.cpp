@@ -1,7 +1,6 @@
 // What both platforms' URL parsers report when a text is not an absolute URL.
-#include "context/config/url.hpp"
-
 #include "context/config/quoted_text.hpp"
+#include "context/config/url.hpp"
 
 namespace tressival {
 

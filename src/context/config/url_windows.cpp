@@ -10,16 +10,19 @@
 //    case), which the system does only in part;
 //  - an IPv6 host is written out in full.
 #include "context/config/url.hpp"
-
+#include "runtime/hex_digit.hpp"
 #include "runtime/windows/unicode.hpp"
 
+// <windows.h> comes first: the other system headers build on its types.
+// clang-format off
 #include <windows.h>
+#include <urlmon.h>
+#include <ws2tcpip.h>
+// clang-format on
 
 #include <charconv>
 #include <new>
 #include <optional>
-#include <urlmon.h>
-#include <ws2tcpip.h>
 
 namespace tressival {
 namespace {
@@ -33,14 +36,24 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 bool is_hex(char c) {
-    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return runtime::hex_digit(c) >= 0;
 }
 bool is_unreserved(char c) {
     return is_alpha(c) || is_digit(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 bool is_sub_delim(char c) {
     switch (c) {
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
         return true;
     default:
         return false;
@@ -58,7 +71,7 @@ struct Layout {
     bool has_scheme = false;
     bool has_authority = false;
     Range host;
-    bool ip_literal = false; // the host is in brackets
+    bool ip_literal = false;   // the host is in brackets
     std::optional<Range> port; // the digits after the host's colon, when there is a colon
     Range path;
 };
@@ -128,7 +141,8 @@ class GrammarCheck {
   private:
     // Unreserved characters, escapes, sub-delimiters and `extra` from `at` up to one of `stops` or the
     // end. Gives where it stopped.
-    Result<std::size_t, std::size_t> characters(std::size_t at, std::string_view extra, std::string_view stops,
+    Result<std::size_t, std::size_t> characters(std::size_t at, std::string_view extra,
+                                                std::string_view stops,
                                                 std::size_t end = std::string_view::npos) const {
         end = end == std::string_view::npos ? text_.size() : end;
         while (at < end) {
@@ -204,23 +218,20 @@ class GrammarCheck {
 // ---- The normal form of escapes: an escaped unreserved character is the character itself, every
 // other escape has upper-case digits.
 
-int hex_value(char c) {
-    return is_digit(c) ? c - '0' : (c >= 'a' ? c - 'a' + 10 : c - 'A' + 10);
-}
-
 std::string normal_escapes(std::string_view text) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && is_hex(text[i + 1]) && is_hex(text[i + 2])) {
-            const char decoded = static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+            const char decoded =
+                static_cast<char>(runtime::hex_digit(text[i + 1]) * 16 + runtime::hex_digit(text[i + 2]));
             if (is_unreserved(decoded)) {
                 out.push_back(decoded);
             } else {
                 out.push_back('%');
-                out.push_back(digits[hex_value(text[i + 1])]);
-                out.push_back(digits[hex_value(text[i + 2])]);
+                out.push_back(digits[runtime::hex_digit(text[i + 1])]);
+                out.push_back(digits[runtime::hex_digit(text[i + 2])]);
             }
             i += 2;
         } else {
@@ -313,7 +324,8 @@ Result<Url, UrlError> parse_url(std::string_view input) {
     }
     std::optional<std::uint16_t> port;
     if (layout->port && !layout->port->empty()) {
-        const std::string_view digits = input.substr(layout->port->begin, layout->port->end - layout->port->begin);
+        const std::string_view digits =
+            input.substr(layout->port->begin, layout->port->end - layout->port->begin);
         std::uint16_t number = 0;
         const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (error != std::errc() || end != digits.data() + digits.size()) {
@@ -322,12 +334,28 @@ Result<Url, UrlError> parse_url(std::string_view input) {
         port = number;
     }
 
+    // An address in brackets is written out in full (the system's parser shortens it); a future form
+    // ("v1.x") is kept as it is.
+    std::optional<std::string> ip_literal;
+    if (layout->ip_literal) {
+        std::string address = lower(
+            std::string(input.substr(layout->host.begin + 1, layout->host.end - layout->host.begin - 2)));
+        if (address.empty() || address.front() != 'v') {
+            std::optional<std::string> full = full_ipv6(address);
+            if (!full) {
+                return fail(UrlError::Kind::invalid_syntax, layout->host.begin + 1);
+            }
+            address = std::move(*full);
+        }
+        ip_literal = "[" + address + "]";
+    }
+
     // Only the grammar's characters are left, so the system reads the same text.
     const std::wstring wide = runtime::windows::widen(input);
     ComReference<IUri> uri;
-    const HRESULT created =
-        ::CreateUri(wide.c_str(), Uri_CREATE_CANONICALIZE | Uri_CREATE_NO_DECODE_EXTRA_INFO | Uri_CREATE_NO_IE_SETTINGS,
-                    0, uri.out());
+    const HRESULT created = ::CreateUri(
+        wide.c_str(), Uri_CREATE_CANONICALIZE | Uri_CREATE_NO_DECODE_EXTRA_INFO | Uri_CREATE_NO_IE_SETTINGS,
+        0, uri.out());
     if (created == E_OUTOFMEMORY) {
         throw std::bad_alloc();
     }
@@ -343,16 +371,7 @@ Result<Url, UrlError> parse_url(std::string_view input) {
         user_info = normal_escapes(property(uri.operator->(), &IUri::GetUserInfo));
         std::string host;
         if (layout->ip_literal) {
-            // The address as written, inside its brackets; a future form (v...) is kept as it is.
-            host = lower(std::string(input.substr(layout->host.begin + 1, layout->host.end - layout->host.begin - 2)));
-            if (host.empty() || host.front() != 'v') {
-                const auto full = full_ipv6(host);
-                if (!full) {
-                    return fail(UrlError::Kind::invalid_syntax, layout->host.begin);
-                }
-                host = *full;
-            }
-            host = "[" + host + "]";
+            host = *ip_literal;
         } else {
             host = lower(normal_escapes(property(uri.operator->(), &IUri::GetHost)));
         }
@@ -380,7 +399,8 @@ Result<Url, UrlError> parse_url(std::string_view input) {
         }
         text += url.host_;
         if (layout->port) {
-            text += ":" + std::string(input.substr(layout->port->begin, layout->port->end - layout->port->begin));
+            text +=
+                ":" + std::string(input.substr(layout->port->begin, layout->port->end - layout->port->begin));
         }
     }
     text += path;

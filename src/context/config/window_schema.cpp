@@ -2,6 +2,7 @@
 
 #include "context/config/path.hpp"
 #include "context/config/quoted_text.hpp"
+#include "runtime/hex_digit.hpp"
 
 #include <algorithm>
 #include <array>
@@ -239,18 +240,7 @@ constexpr std::string_view colour_forms =
     "four "
     "whole numbers from 0 to 255, or an object with `red`, `green`, `blue` and `alpha`";
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+using runtime::hex_digit;
 
 Read<Color> read_hex_colour(const json& value) {
     std::string_view digits = value.get_ref<const std::string&>();

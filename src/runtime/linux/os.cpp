@@ -30,7 +30,8 @@ void fail_fast() noexcept {
 
 void* allocate_aligned(std::size_t size, std::size_t alignment) noexcept {
     void* block = nullptr;
-    if (::posix_memalign(&block, alignment < sizeof(void*) ? sizeof(void*) : alignment, size == 0 ? 1 : size) != 0) {
+    if (::posix_memalign(&block, alignment < sizeof(void*) ? sizeof(void*) : alignment,
+                         size == 0 ? 1 : size) != 0) {
         return nullptr;
     }
     return block;

@@ -3,10 +3,12 @@
 
 #include "runtime/standard_error.hpp"
 
+// <windows.h> comes first: the other system headers build on its types.
+// clang-format off
 #include <windows.h>
-
 #include <bcrypt.h>
 #include <malloc.h>
+// clang-format on
 
 namespace tressival::runtime::os {
 namespace {

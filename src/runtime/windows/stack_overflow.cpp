@@ -8,22 +8,28 @@
 namespace tressival::runtime {
 namespace {
 
-// The thread's name for the handler. Written when the guard is made, so the handler only reads
-// storage that exists already.
+// The thread's name for the handler, in a system thread-local slot: the handler may run on any
+// thread, with little stack left, and reading the slot needs neither memory nor initialisation.
 struct GuardRecord {
     const char* name = nullptr;
     std::size_t name_size = 0;
+    GuardRecord* previous = nullptr; // the guard this one stands in for, on the same thread
 };
 
-thread_local GuardRecord current_guard;
+DWORD guard_slot() {
+    static const DWORD slot = ::TlsAlloc();
+    return slot;
+}
 
 LONG CALLBACK on_exception(EXCEPTION_POINTERS* exception) {
     if (exception->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW) {
         return EXCEPTION_CONTINUE_SEARCH;
     }
-    const GuardRecord& guard = current_guard;
+    const DWORD slot = guard_slot();
+    const auto* guard =
+        slot != TLS_OUT_OF_INDEXES ? static_cast<const GuardRecord*>(::TlsGetValue(slot)) : nullptr;
     const std::string_view name =
-        guard.name != nullptr ? std::string_view(guard.name, guard.name_size) : std::string_view("<unknown>");
+        guard != nullptr ? std::string_view(guard->name, guard->name_size) : std::string_view("<unknown>");
     // This runs in the room the stack guarantee keeps: separate writes, nothing from the heap.
     (void)write_stderr("\nthread '");
     (void)write_stderr(name);
@@ -40,11 +46,17 @@ LONG CALLBACK on_exception(EXCEPTION_POINTERS* exception) {
 
 void install_stack_overflow_handler() {
     static std::once_flag once;
-    std::call_once(once, [] { (void)::AddVectoredExceptionHandler(0, on_exception); });
+    std::call_once(once, [] {
+        (void)guard_slot();
+        (void)::AddVectoredExceptionHandler(0, on_exception);
+    });
 }
 
 ThreadStackGuard::ThreadStackGuard(std::string_view thread_name) noexcept {
-    current_guard = GuardRecord{thread_name.data(), thread_name.size()};
+    if (const DWORD slot = guard_slot(); slot != TLS_OUT_OF_INDEXES) {
+        auto* previous = static_cast<GuardRecord*>(::TlsGetValue(slot));
+        (void)::TlsSetValue(slot, new GuardRecord{thread_name.data(), thread_name.size(), previous});
+    }
     // The system keeps this much stack free for the handler once the thread's own stack is used up.
     // Refused (a guarantee larger than the stack), the thread runs without: an overflow then ends it
     // without the named report.
@@ -53,7 +65,11 @@ ThreadStackGuard::ThreadStackGuard(std::string_view thread_name) noexcept {
 }
 
 ThreadStackGuard::~ThreadStackGuard() {
-    current_guard = GuardRecord{};
+    if (const DWORD slot = guard_slot(); slot != TLS_OUT_OF_INDEXES) {
+        auto* record = static_cast<GuardRecord*>(::TlsGetValue(slot));
+        (void)::TlsSetValue(slot, record != nullptr ? record->previous : nullptr);
+        delete record;
+    }
 }
 
 } // namespace tressival::runtime

@@ -58,10 +58,11 @@ void name_main_thread() noexcept {
 
 namespace detail {
 
-Result<NativeThread, SystemError> start_native_thread(std::size_t stack_size, std::unique_ptr<ThreadStart> start) {
+Result<NativeThread, SystemError> start_native_thread(std::size_t stack_size,
+                                                      std::unique_ptr<ThreadStart> start) {
     // The size is a reservation: only the pages the thread touches are committed.
-    HANDLE thread = ::CreateThread(nullptr, stack_size, thread_entry, start.get(), STACK_SIZE_PARAM_IS_A_RESERVATION,
-                                   nullptr);
+    HANDLE thread = ::CreateThread(nullptr, stack_size, thread_entry, start.get(),
+                                   STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread == nullptr) {
         return unexpected(SystemError{static_cast<int>(::GetLastError())}); // `start` goes with this frame
     }

@@ -1,42 +1,46 @@
 #include "shell/own_origin/own_origin.hpp"
 
+#include "context/permissions/utf8.hpp"
+#include "runtime/hex_digit.hpp"
 #include "runtime/log.hpp"
 #include "shell/own_origin/content_type.hpp"
 
-#include <glib.h>
-#include <uriparser/Uri.h>
-
 #include <array>
-#include <memory>
 #include <optional>
 
 namespace tressival::shell {
 namespace {
 
-// RFC 3986 percent-decoding; a "%" that starts no valid escape stays as it is. The decoder works on
-// terminated text, so each stretch between raw NUL bytes is decoded on its own.
+// RFC 3986 percent-decoding; a "%" that starts no valid escape stays as it is.
 std::string percent_decode(std::string_view encoded) {
     std::string decoded;
     decoded.reserve(encoded.size());
-    for (std::size_t start = 0;;) {
-        const std::size_t nul = encoded.find('\0', start);
-        std::string piece(encoded.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start));
-        const char* end = uriUnescapeInPlaceExA(piece.data(), URI_FALSE, URI_BR_DONT_TOUCH);
-        decoded.append(piece.data(), static_cast<std::size_t>(end - piece.data()));
-        if (nul == std::string_view::npos) {
-            return decoded;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size() && runtime::hex_digit(encoded[i + 1]) >= 0 &&
+            runtime::hex_digit(encoded[i + 2]) >= 0) {
+            decoded.push_back(static_cast<char>(runtime::hex_digit(encoded[i + 1]) * 16 +
+                                                runtime::hex_digit(encoded[i + 2])));
+            i += 2;
+        } else {
+            decoded.push_back(encoded[i]);
         }
-        decoded.push_back('\0');
-        start = nul + 1;
     }
+    return decoded;
 }
 
-// Each byte that is not part of valid UTF-8 becomes U+FFFD (so does NUL, which GLib does not accept
-// inside text of a given length).
+// Each byte that is not part of valid UTF-8 becomes U+FFFD, and so does NUL: no asset name holds one.
 std::string valid_utf8(const std::string& bytes) {
-    const std::unique_ptr<gchar, decltype(&g_free)> text(
-        g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())), &g_free);
-    return std::string(text.get());
+    const std::string repaired = permissions::with_replacement_characters(bytes);
+    std::string text;
+    text.reserve(repaired.size());
+    for (char c : repaired) {
+        if (c == '\0') {
+            text += "\xEF\xBF\xBD";
+        } else {
+            text.push_back(c);
+        }
+    }
+    return text;
 }
 
 // A candidate missed; `fallback` is the one tried next.

@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                                "empty host: \"https:///tressival/\""},
                     InvalidUrl{"BracketInPath", "https://a.com/[x]", UrlError::Kind::invalid_syntax,
                                "invalid URL syntax at offset 14 of \"https://a.com/[x]\""},
+                    InvalidUrl{"NoAddressInBrackets", "http://[zz]/", UrlError::Kind::invalid_syntax,
+                               "invalid URL syntax at offset 8 of \"http://[zz]/\""},
                     InvalidUrl{"BrokenEscape", "https://a.com/%zz", UrlError::Kind::invalid_syntax,
                                "invalid URL syntax at offset 15 of \"https://a.com/%zz\""},
                     InvalidUrl{"PortBeyond65535", "https://orlimo.com:65536/", UrlError::Kind::invalid_port,

@@ -66,8 +66,8 @@ ChildOutcome run_child(const std::string& program, const std::vector<std::string
     startup.hStdOutput = nullptr;
     startup.hStdError = write_end.value;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                          &startup, &process)) {
+    if (!::CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                          nullptr, &startup, &process)) {
         throw std::runtime_error("cannot start " + program);
     }
     ::CloseHandle(process.hThread);

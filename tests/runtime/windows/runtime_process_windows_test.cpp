@@ -26,7 +26,8 @@ TEST(WindowsRuntimeProcess, StackOverflowIsReportedForTheOverflowingThread) {
         unsigned long status;
     };
     const Case cases[] = {
-        {"overflow-thread", "\nthread 'stack overflow probe' has overflowed its stack\n", status_stack_overflow},
+        {"overflow-thread", "\nthread 'stack overflow probe' has overflowed its stack\n",
+         status_stack_overflow},
         {"overflow-main", "\nthread 'main' has overflowed its stack\n", status_stack_overflow},
         // Any other fault keeps its own ending and is not mistaken for an overflow.
         {"null-access", nullptr, status_access_violation},
@@ -36,7 +37,8 @@ TEST(WindowsRuntimeProcess, StackOverflowIsReportedForTheOverflowingThread) {
         const ChildOutcome outcome = run_child(TRESSIVAL_RUNTIME_PROBE, {c.mode});
         EXPECT_EQ(outcome.exit_code, c.status);
         if (c.report != nullptr) {
-            EXPECT_EQ(outcome.standard_error, std::string(c.report) + "fatal run-time error: stack overflow\n");
+            EXPECT_EQ(outcome.standard_error,
+                      std::string(c.report) + "fatal run-time error: stack overflow\n");
         } else {
             EXPECT_EQ(outcome.standard_error, "");
         }

@@ -7,10 +7,9 @@
 #include "runtime/thread.hpp"
 #include "runtime/windows/unicode.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,8 +21,8 @@ namespace {
 // The system's description of the calling thread, or nothing where the system keeps none.
 std::optional<std::string> current_description() {
     using GetThreadDescriptionFunction = HRESULT(WINAPI*)(HANDLE, PWSTR*);
-    const auto get = reinterpret_cast<GetThreadDescriptionFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    const auto get = reinterpret_cast<GetThreadDescriptionFunction>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
     if (get == nullptr) {
         return std::nullopt;
     }
@@ -46,7 +45,8 @@ ThreadView view_current_thread() {
     ULONG_PTR low = 0;
     ULONG_PTR high = 0;
     ::GetCurrentThreadStackLimits(&low, &high);
-    return ThreadView{std::string(current_thread_name()), current_description(), static_cast<std::size_t>(high - low)};
+    return ThreadView{std::string(current_thread_name()), current_description(),
+                      static_cast<std::size_t>(high - low)};
 }
 
 TEST(WindowsThread, DescribesTheThreadByItsWholeNameAndReservesItsStack) {
@@ -64,7 +64,8 @@ TEST(WindowsThread, DescribesTheThreadByItsWholeNameAndReservesItsStack) {
          "application context construction", 8388608},
         {"Größe ✓", std::nullopt, "Größe ✓", "Größe ✓", default_thread_stack_size},
         // The system's description ends at a zero byte; our record keeps the whole name.
-        {std::string("cut\0here", 8), std::nullopt, std::string("cut\0here", 8), "cut", default_thread_stack_size},
+        {std::string("cut\0here", 8), std::nullopt, std::string("cut\0here", 8), "cut",
+         default_thread_stack_size},
         // The system rounds a small reservation up to its own least.
         {"w", 100, "w", "w", 64 * 1024},
         // An unnamed thread gets no description of ours.
@@ -244,8 +245,13 @@ TEST(WindowsUnicode, ConvertsBothWaysAndRepairsWhatIsNotText) {
         EXPECT_EQ(windows::widen(c.utf8), c.utf16);
         EXPECT_EQ(windows::narrow(c.utf16), c.utf8);
     }
-    EXPECT_EQ(windows::widen("a\xff" "b"), L"a\uFFFDb");
-    EXPECT_EQ(windows::narrow(std::wstring(L"a\xD800" L"b")), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(windows::widen("a\xff"
+                             "b"),
+              L"a\uFFFDb");
+    EXPECT_EQ(windows::narrow(std::wstring(L"a\xD800"
+                                           L"b")),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 } // namespace
