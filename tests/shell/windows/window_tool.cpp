@@ -3,7 +3,8 @@
 // and reads a program file's resources. Every answer is one line of JSON on standard output.
 //
 //   window_tool wait <title> <milliseconds>   the window's process, class, client size and styles
-//   window_tool icon <title> small|big        the window's icon as RGBA pixels in hex
+//   window_tool icon <title> small|big        the window's and its class's icon, as RGBA pixels in hex
+//                                             where this process can read them
 //   window_tool children <title>              the window's child controls: class, text, id, icon
 //   window_tool press <title> ok|escape       the OK button or the Escape key of a dialog
 //   window_tool close <title>                 asks the window to close, as its close button does
@@ -156,15 +157,19 @@ int icon(HWND window, bool big) {
     int width = 0;
     int height = 0;
     std::vector<unsigned char> rgba;
-    std::string own_part = "null";
-    if (own != nullptr && icon_pixels(own, width, height, rgba)) {
-        own_part = "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) +
-                   ", \"rgba\": " + json(hex(rgba.data(), rgba.size())) + "}";
-    }
-    std::string class_part = "null";
-    if (of_class != nullptr && icon_pixels(of_class, width, height, rgba)) {
-        class_part = "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) + "}";
-    }
+    // Wine keeps an icon's pixels in the process that made it: another process may see the handle only.
+    const auto describe = [&](HICON handle) -> std::string {
+        if (handle == nullptr) {
+            return "null";
+        }
+        if (!icon_pixels(handle, width, height, rgba)) {
+            return "{\"rgba\": null}";
+        }
+        return "{\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height) +
+               ", \"rgba\": " + json(hex(rgba.data(), rgba.size())) + "}";
+    };
+    const std::string own_part = describe(own);
+    const std::string class_part = describe(of_class);
     std::printf("{\"window\": %s, \"class\": %s}\n", own_part.c_str(), class_part.c_str());
     return 0;
 }
@@ -198,13 +203,9 @@ int press(HWND window, const std::string& what) {
         // The task dialog's own message for pressing one of its buttons.
         PostMessageW(window, TDM_CLICK_BUTTON, IDOK, 0);
     } else if (what == "escape") {
-        // The key goes where a user's would: to the control that has the focus in the dialog's thread.
-        GUITHREADINFO focus{};
-        focus.cbSize = sizeof focus;
-        GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &focus);
-        HWND target = focus.hwndFocus != nullptr ? focus.hwndFocus : window;
-        PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-        PostMessageW(target, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0010001u));
+        // What the dialog manager makes of the Escape key; a task dialog takes it only when it allows
+        // cancellation.
+        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     } else {
         return fail("press ok or escape");
     }
