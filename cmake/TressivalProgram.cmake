@@ -37,6 +37,19 @@ function(tressival_add_program name)
   cmake_parse_arguments(ARG "WITHOUT_WEB_EXTENSION" "START_PAGE" "VIEW_START_SCRIPTS" ${ARGN})
   tressival_add_build_settings(${name}_build_settings START_PAGE "${ARG_START_PAGE}"
     VIEW_START_SCRIPTS ${ARG_VIEW_START_SCRIPTS})
+  if(WIN32)
+    add_executable(${name} "${PROJECT_SOURCE_DIR}/src/main.cpp")
+    target_link_libraries(${name} PRIVATE tressival_core ${name}_build_settings)
+    # A desktop program, with no console of its own, and with the program's resources (icon group,
+    # version block, manifest) linked in as the resource compiler's COFF object: GNU ld takes no .res.
+    target_link_options(${name} PRIVATE -mwindows)
+    get_target_property(resources tressival_windows_resources RESOURCE_OBJECT)
+    set_source_files_properties("${resources}" PROPERTIES GENERATED TRUE EXTERNAL_OBJECT TRUE)
+    target_sources(${name} PRIVATE "${resources}")
+    add_dependencies(${name} tressival_windows_resources)
+    return()
+  endif()
+
   set(sources "${PROJECT_SOURCE_DIR}/src/main.cpp")
   if(ARG_WITHOUT_WEB_EXTENSION)
     list(APPEND sources "${PROJECT_SOURCE_DIR}/src/shell/linux/without_web_extension.cpp")

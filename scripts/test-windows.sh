@@ -16,14 +16,19 @@ cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 
 export WINEPREFIX="$PWD/build/windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-# No display: the tests are console programs, and Wine must not try to show its set-up dialogs.
-# Its debugger stays off, so that a program that crashes ends with its own status at once.
-unset DISPLAY WAYLAND_DISPLAY
+# Wine's debugger stays off, so that a program that crashes ends with its own status at once.
+unset WAYLAND_DISPLAY
 wineserver --kill >/dev/null 2>&1 || true # a server left over from an interrupted run
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 # The server stays until it is told to go; the prefix is made under it.
 wineserver --persistent
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
-wineboot --init >/dev/null 2>&1
-ctest --preset windows -j "$jobs"
+# One virtual display for the whole run: the server's desktop, on which every window of every test
+# appears, is made on the display of the first program that needs it. Windows close at once only when
+# the X11 driver leaves them unmanaged.
+xvfb-run -a -s "-screen 0 2560x1800x24" bash -c '
+  set -e
+  wineboot --init >/dev/null 2>&1
+  wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  ctest --preset windows -j "$1"' run-windows-tests "$jobs"

@@ -31,7 +31,7 @@ AppBuilder new_app_builder() {
         .command_handler = {},
         .setup_hook = [](AppManager&) -> Result<void, ShellError> { return {}; },
         .event_loop_any_thread = false,
-        .device_event_filter = 1,
+        .device_event_filter = DeviceEvents::while_in_foreground,
         .loop_factory = &platform::create_event_loop,
         .stderr_line = &write_drop_line,
     }));
@@ -46,8 +46,8 @@ Result<App, ShellError> build_app_with(AppBuilder builder, ShellSettings setting
                                      std::move(parts.bridge_script), std::move(parts.command_handler),
                                      std::move(parts.stderr_line));
 
-    // 4. The event loop, on the main thread only. (Accelerator hooks, runtime provisioning and raw
-    // device input are the business of platforms that have them; here the toolkit provides input.)
+    // 4. The event loop, on the main thread only. (Accelerator hooks and runtime provisioning are the
+    // business of the platforms that have them.)
     if (!parts.event_loop_any_thread && !platform::on_main_thread()) {
         return unexpected(
             ShellError{"initializing the event loop outside of the main thread is not allowed"});
@@ -59,10 +59,13 @@ Result<App, ShellError> build_app_with(AppBuilder builder, ShellSettings setting
         .bridge_script = manager->bridge_script(),
         .bridge = [shared](const TransportRequest& request) { return shared->handle_request(request); },
         .own_origin = manager->settings().own_origin,
+        .fixed_runtime_folder = manager->settings().fixed_runtime_folder,
     });
     if (!loop) {
         return unexpected(std::move(loop.error()));
     }
+    // 5. Raw device input, as the builder asks.
+    (*loop)->set_device_event_filter(parts.device_event_filter);
 
     // 6. The application record.
     auto state = std::make_unique<App::State>();

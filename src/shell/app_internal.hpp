@@ -21,7 +21,7 @@ struct AppParts {
     CommandHandler command_handler; // the default handles nothing
     SetupHook setup_hook;           // the default does nothing and succeeds
     bool event_loop_any_thread = false;
-    int device_event_filter = 1; // raw device input only while in the foreground (platforms that have it)
+    DeviceEvents device_event_filter = DeviceEvents::while_in_foreground;
     EventLoopFactory loop_factory;
     CommandBridge::LineWriter stderr_line;
 };

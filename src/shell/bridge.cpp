@@ -1,9 +1,9 @@
 #include "shell/bridge.hpp"
 
+#include "runtime/standard_error.hpp"
 #include "shell/plugins.hpp"
 #include "shell/transport.hpp"
 
-#include <cstdio>
 #include <map>
 #include <utility>
 #include <variant>
@@ -157,8 +157,10 @@ CommandResult CommandBridge::route(std::string_view full_name, const Invocation&
 void write_stderr_line(std::string_view line) {
     std::string text(line);
     text.push_back('\n');
-    // One unbuffered write, so lines from several threads do not interleave; a missing stream is fine.
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    // One unbuffered write of the bytes as they are (no C run time's text mode to turn the line feed
+    // into two bytes), so lines from several threads do not interleave. A missing stream is fine, and a
+    // line that cannot be written has nowhere else to go.
+    (void)runtime::write_stderr(text);
 }
 
 } // namespace tressival::shell

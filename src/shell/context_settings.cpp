@@ -132,6 +132,10 @@ ShellSettings settings_from_context(ApplicationContext context) {
             settings.view_start_scripts.emplace_back(script);
         }
     }
+    if (const auto* fixed =
+            std::get_if<WebView2FixedRuntime>(&c.configuration.bundle.windows_packaging.webview2_provisioning)) {
+        settings.fixed_runtime_folder = fixed->folder;
+    }
     settings.owner = std::move(owned);
     return settings;
 }

@@ -6,6 +6,7 @@
 #include "shell/shell_settings.hpp"
 #include "shell/window_spec.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,7 +28,13 @@ struct ViewEnvironment {
     // Answers one bridge request; called on the loop's thread, and must answer at once.
     std::function<BridgeAnswer(const TransportRequest&)> bridge;
     OwnOriginResolver own_origin;
+    // Where the configuration ships a fixed browser runtime: its folder, relative to the program's
+    // folder or absolute. Unset leaves the engine to find an installed runtime.
+    std::optional<std::filesystem::path> fixed_runtime_folder = std::nullopt;
 };
+
+// Which raw device input (mouse, keyboard) reaches the loop, on platforms that register it.
+enum class DeviceEvents { never = 0, while_in_foreground = 1, always = 2 };
 
 class EventLoop {
   public:
@@ -43,6 +50,9 @@ class EventLoop {
     virtual int run(std::function<void()> on_start) = 0;
 
     virtual void exit(int code) = 0;
+
+    // Platforms whose toolkit delivers input itself have nothing to register.
+    virtual void set_device_event_filter(DeviceEvents) {}
 };
 
 using EventLoopFactory = std::function<Result<std::unique_ptr<EventLoop>, ShellError>(ViewEnvironment)>;

@@ -4,6 +4,7 @@
 #include "shell/command.hpp"
 #include "shell/window_spec.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,8 @@ struct ShellSettings {
     OwnOriginResolver own_origin;
     std::function<void()> setup_assets;
     std::vector<std::string> view_start_scripts;
+    // The folder of a browser runtime shipped with the program, where the configuration selects one.
+    std::optional<std::filesystem::path> fixed_runtime_folder;
     std::shared_ptr<void> owner;
 };
 
