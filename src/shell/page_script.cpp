@@ -105,6 +105,8 @@ constexpr std::string_view bridge_template = R"js((function () {
   "use strict";
   const key = @KEY@;
   const post = typeof __truss_post__ === "function" ? __truss_post__ : null;
+  // Where this half shares the page's world, the transport must not stay within the page's reach.
+  delete globalThis.__truss_post__;
   const doc = document;
   const Custom = CustomEvent;
   const send = fetch.bind(window);
