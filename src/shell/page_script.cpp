@@ -106,7 +106,7 @@ constexpr std::string_view bridge_template = R"js((function () {
   const key = @KEY@;
   const post = typeof __truss_post__ === "function" ? __truss_post__ : null;
   // Where this half shares the page's world, the transport must not stay within the page's reach.
-  delete globalThis.__truss_post__;
+  try { delete globalThis.__truss_post__; } catch (ignored) { /* a transport that cannot go stays unreachable */ }
   const doc = document;
   const Custom = CustomEvent;
   const send = fetch.bind(window);
