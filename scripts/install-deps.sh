@@ -15,7 +15,7 @@ packages=(
   binutils-mingw-w64-x86-64
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
   wine wine64 apt-utils ca-certificates
-  xvfb xauth x11-utils python3 procps util-linux
+  xvfb xauth x11-utils python3 nodejs procps util-linux
 )
 
 missing=()
