@@ -15,8 +15,9 @@ cmake --build --preset release -j "$jobs" --target tressival_host_tools
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 
-export WINEPREFIX="$PWD/build/windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$PWD/build/windows/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 # No display: the tests are console programs, and Wine must not try to show its set-up dialogs.
+# Its debugger stays off, so that a program that crashes ends with its own status at once.
 unset DISPLAY WAYLAND_DISPLAY
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"

@@ -1,5 +1,6 @@
 #include "runtime/allocation.hpp"
 
+#include "runtime/os.hpp"
 #include "runtime/standard_error.hpp"
 
 #include <cstdlib>
@@ -30,7 +31,7 @@ namespace tressival::runtime {
         buffer[length++] = c;
     }
     (void)write_stderr(std::string_view(buffer, length));
-    std::abort();
+    os::fail_fast();
 }
 
 namespace detail {
@@ -54,12 +55,12 @@ void* allocate(std::size_t size) noexcept {
 }
 
 void* allocate_aligned(std::size_t size, std::align_val_t alignment) noexcept {
-    void* block = nullptr;
-    const auto align = static_cast<std::size_t>(alignment);
-    if (::posix_memalign(&block, align < sizeof(void*) ? sizeof(void*) : align, size == 0 ? 1 : size) != 0) {
-        return nullptr;
-    }
-    return block;
+    return tressival::runtime::os::allocate_aligned(size, static_cast<std::size_t>(alignment));
+}
+
+// Over-aligned blocks come from the system's aligned allocator, which alone may release them.
+void free_aligned(void* block) noexcept {
+    tressival::runtime::os::free_aligned(block);
 }
 
 void* allocate_or_abort(std::size_t size) noexcept {
@@ -117,16 +118,16 @@ void operator delete[](void* block, std::size_t) noexcept {
     std::free(block);
 }
 void operator delete(void* block, std::align_val_t) noexcept {
-    std::free(block);
+    free_aligned(block);
 }
 void operator delete[](void* block, std::align_val_t) noexcept {
-    std::free(block);
+    free_aligned(block);
 }
 void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
-    std::free(block);
+    free_aligned(block);
 }
 void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
-    std::free(block);
+    free_aligned(block);
 }
 void operator delete(void* block, const std::nothrow_t&) noexcept {
     std::free(block);
@@ -135,10 +136,10 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept {
     std::free(block);
 }
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(block);
+    free_aligned(block);
 }
 void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(block);
+    free_aligned(block);
 }
 
 #endif

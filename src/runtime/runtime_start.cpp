@@ -2,6 +2,7 @@
 
 #include "runtime/allocation.hpp"
 #include "runtime/fatal_failure.hpp"
+#include "runtime/os.hpp"
 #include "runtime/stack_overflow.hpp"
 #include "runtime/thread.hpp"
 #include "runtime/thread_scope.hpp"
@@ -15,6 +16,7 @@ int runtime_start(void (*entry)()) noexcept {
     detail::link_allocation_functions();
     static const ThreadRecord main_thread(std::string("main"));
     install_stack_overflow_handler();
+    os::name_main_thread();
     int code = 0;
     {
         ThreadScope scope(main_thread);

@@ -7,20 +7,28 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
-#include <pthread.h>
 #include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
 namespace tressival::runtime {
 
 // Stack reservation of a thread whose options give none (2 MiB).
 inline constexpr std::size_t default_thread_stack_size = std::size_t{2} * 1024 * 1024;
 
+#if defined(_WIN32)
+// Windows keeps a thread's whole description (as UTF-16).
+inline constexpr std::size_t system_thread_name_limit = static_cast<std::size_t>(-1);
+#else
 // How many bytes of a thread's name the operating system shows; our own record keeps all of it.
 inline constexpr std::size_t system_thread_name_limit = 15;
+#endif
 
 struct ThreadOptions {
     std::optional<std::string> name;
@@ -48,6 +56,12 @@ std::string_view current_thread_name() noexcept;
 std::string_view system_thread_name(std::string_view name) noexcept;
 
 namespace detail {
+
+#if defined(_WIN32)
+using NativeThread = void*; // the thread's HANDLE
+#else
+using NativeThread = pthread_t;
+#endif
 
 // What a new thread starts with; owned by the thread from its first instruction.
 class ThreadStart {
@@ -85,12 +99,12 @@ template <class F, class T> class BodyStart final : public ThreadStart {
 };
 
 // Creates the operating-system thread. On failure `start` (and everything it holds) is released.
-Result<pthread_t, SystemError> start_native_thread(std::size_t stack_size,
+Result<NativeThread, SystemError> start_native_thread(std::size_t stack_size,
                                                    std::unique_ptr<ThreadStart> start);
 
 // Waits for the thread without a time limit.
-Result<void, SystemError> join_native_thread(pthread_t thread);
-void detach_native_thread(pthread_t thread);
+Result<void, SystemError> join_native_thread(NativeThread thread);
+void detach_native_thread(NativeThread thread);
 
 } // namespace detail
 
@@ -98,7 +112,7 @@ void detach_native_thread(pthread_t thread);
 // alone and its outcome is dropped with the slot.
 template <class T> class JoinHandle {
   public:
-    JoinHandle(pthread_t thread, std::shared_ptr<const ThreadRecord> record,
+    JoinHandle(detail::NativeThread thread, std::shared_ptr<const ThreadRecord> record,
                std::shared_ptr<detail::ResultSlot<T>> slot)
         : thread_(thread), record_(std::move(record)), slot_(std::move(slot)) {}
     JoinHandle(JoinHandle&& other) noexcept
@@ -118,7 +132,7 @@ template <class T> class JoinHandle {
     template <class U>
     friend Result<U, FatalFailure> join_thread(JoinHandle<U> handle, std::source_location location);
 
-    pthread_t thread_;
+    detail::NativeThread thread_;
     std::shared_ptr<const ThreadRecord> record_;
     std::shared_ptr<detail::ResultSlot<T>> slot_; // empty once joined or moved from
 };

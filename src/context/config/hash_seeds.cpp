@@ -1,34 +1,19 @@
 #include "context/config/hash_seeds.hpp"
 
+#include "runtime/os.hpp"
 #include "runtime/siphash.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <optional>
-#include <sys/random.h>
 
 namespace tressival {
 
 namespace {
 
 HashSeeds draw_seeds() {
-    unsigned char bytes[16];
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            // Without the system's random source no map could be keyed safely; nothing can go on.
-            std::fprintf(stderr, "cannot draw hash seeds from the system's random source: %s\n",
-                         std::strerror(errno));
-            std::abort();
-        }
-        got += static_cast<std::size_t>(n);
-    }
+    std::byte bytes[16];
+    runtime::os::fill_random(bytes);
     HashSeeds seeds;
     std::memcpy(&seeds.k0, bytes, 8);
     std::memcpy(&seeds.k1, bytes + 8, 8);
@@ -58,9 +43,13 @@ std::uint64_t sip_hash_2_4(HashSeeds seeds, std::string_view bytes) {
 std::size_t SeededHash<std::filesystem::path>::operator()(const std::filesystem::path& key) const {
     // A zero byte never occurs inside a path element, so it keeps "ab" + "c" apart from "a" + "bc".
     std::string elements;
+    // The native form is hashed as it is: bytes on Linux, UTF-16 units on Windows, with one zero unit
+    // after each element.
+    using Unit = std::filesystem::path::value_type;
     for (const auto& element : key) {
-        elements.append(element.native());
-        elements.push_back('\0');
+        const auto& native = element.native();
+        elements.append(reinterpret_cast<const char*>(native.data()), native.size() * sizeof(Unit));
+        elements.append(sizeof(Unit), '\0');
     }
     return static_cast<std::size_t>(sip_hash_1_3(seeds_, elements));
 }

@@ -1,7 +1,5 @@
 #include "context/config/url.hpp"
 
-#include "context/config/quoted_text.hpp"
-
 #include <charconv>
 #include <new>
 #include <uriparser/Uri.h>
@@ -46,21 +44,6 @@ std::string to_text(const UriUriA* uri) {
 }
 
 } // namespace
-
-std::string UrlError::debug_description() const {
-    const std::string text = config_detail::quoted_text(input);
-    switch (kind) {
-    case Kind::invalid_syntax:
-        return "invalid URL syntax at offset " + std::to_string(position) + " of " + text;
-    case Kind::relative_without_base:
-        return "relative URL without a base: " + text;
-    case Kind::empty_host:
-        return "empty host: " + text;
-    case Kind::invalid_port:
-        return "invalid port number: " + text;
-    }
-    return "invalid URL: " + text;
-}
 
 Result<Url, UrlError> parse_url(std::string_view input) {
     auto fail = [&](UrlError::Kind kind, std::size_t position = 0) {

@@ -1,30 +1,17 @@
 // The shell's system services on Linux.
 #include "shell/platform.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include "runtime/os.hpp"
+
 #include <fstream>
 #include <iterator>
-#include <sys/random.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tressival::shell::platform {
 
 void fill_random(std::span<std::byte> out) {
-    std::size_t filled = 0;
-    while (filled < out.size()) {
-        const ssize_t got = ::getrandom(out.data() + filled, out.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            std::fputs("truss: the system's random source failed\n", stderr);
-            std::abort();
-        }
-        filled += static_cast<std::size_t>(got);
-    }
+    runtime::os::fill_random(out);
 }
 
 bool on_main_thread() {

@@ -63,7 +63,7 @@ TEST_F(CompiledConfig, PointsThePackagingStepAtTheFrontendFolderAndTheIcons) {
     ASSERT_TRUE(config.build.frontend_location.has_value());
     const auto* folder = std::get_if<std::filesystem::path>(&*config.build.frontend_location);
     ASSERT_NE(folder, nullptr);
-    EXPECT_EQ(folder->native(), "../dist");
+    EXPECT_TRUE(folder->u8string() == u8"../dist") << folder->string();
     EXPECT_EQ(config.bundle.icon, (std::vector<std::string>{"icons/icon.ico", "icons/icon.png"}));
 }
 

@@ -48,7 +48,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ValidUrl{"CustomSchemeKeepsAnEmptyPath", "truss://localhost", "truss://localhost",
                              "truss", "localhost", std::nullopt, ""},
                     ValidUrl{"NoAuthority", "data:text/html,hello", "data:text/html,hello", "data", "",
-                             std::nullopt, "text/html,hello"}),
+                             std::nullopt, "text/html,hello"},
+                    ValidUrl{"DefaultPortIsKeptAsWritten", "https://orlimo.com:443/x", "https://orlimo.com:443/x",
+                             "https", "orlimo.com", 443, "/x"},
+                    ValidUrl{"EscapesOfUnreservedCharactersAreDecodedTheRestUpperCase",
+                             "https://Orlimo.com/%7e%2f%41/a%2fb?Q=%7e#F%2f", "https://orlimo.com/~%2FA/a%2Fb?Q=~#F%2F",
+                             "https", "orlimo.com", std::nullopt, "/~%2FA/a%2Fb"},
+                    ValidUrl{"Ipv4InIpv6IsWrittenInFull", "http://[::FFFF:1.2.3.4]/",
+                             "http://[0000:0000:0000:0000:0000:ffff:0102:0304]/", "http",
+                             "[0000:0000:0000:0000:0000:ffff:0102:0304]", std::nullopt, "/"}),
     CaseName());
 
 struct InvalidUrl {
@@ -82,6 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "invalid URL syntax at offset 9 of \"https://a\\x00b/\\x0a\""},
                     InvalidUrl{"HttpsWithoutHost", "https:///tressival/", UrlError::Kind::empty_host,
                                "empty host: \"https:///tressival/\""},
+                    InvalidUrl{"BracketInPath", "https://a.com/[x]", UrlError::Kind::invalid_syntax,
+                               "invalid URL syntax at offset 14 of \"https://a.com/[x]\""},
+                    InvalidUrl{"BrokenEscape", "https://a.com/%zz", UrlError::Kind::invalid_syntax,
+                               "invalid URL syntax at offset 15 of \"https://a.com/%zz\""},
                     InvalidUrl{"PortBeyond65535", "https://orlimo.com:65536/", UrlError::Kind::invalid_port,
                                "invalid port number: \"https://orlimo.com:65536/\""}),
     CaseName());

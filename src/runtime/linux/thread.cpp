@@ -1,5 +1,7 @@
+// Threads of the run time on Linux: POSIX threads.
 #include "runtime/thread.hpp"
 
+#include "runtime/os.hpp"
 #include "runtime/stack_overflow.hpp"
 #include "runtime/thread_scope.hpp"
 
@@ -11,8 +13,6 @@
 
 namespace tressival::runtime {
 namespace {
-
-thread_local const ThreadRecord* current_record = nullptr;
 
 extern "C" void* thread_entry(void* argument) {
     std::unique_ptr<detail::ThreadStart> start(static_cast<detail::ThreadStart*>(argument));
@@ -30,23 +30,11 @@ extern "C" void* thread_entry(void* argument) {
 
 } // namespace
 
-ThreadScope::ThreadScope(const ThreadRecord& record) noexcept
-    : previous_(current_record), stack_guard_(record.name()) {
-    current_record = &record;
+namespace os {
+void name_main_thread() noexcept {
+    // The main thread keeps the program's name, which process tools show and rely on.
 }
-
-ThreadScope::~ThreadScope() {
-    current_record = previous_;
-}
-
-std::string_view current_thread_name() noexcept {
-    return current_record != nullptr ? current_record->name() : std::string_view("<unnamed>");
-}
-
-std::string_view system_thread_name(std::string_view name) noexcept {
-    name = name.substr(0, name.find('\0'));
-    return name.substr(0, system_thread_name_limit);
-}
+} // namespace os
 
 namespace detail {
 
