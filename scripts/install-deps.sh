@@ -17,7 +17,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
   wine wine64 apt-utils ca-certificates
   dpkg-dev desktop-file-utils file
-  xvfb xauth x11-utils python3 procps util-linux
+  xvfb xauth x11-utils python3 nodejs procps util-linux
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "shell/command.hpp"
 #include "shell/invoke_key.hpp"
+#include "shell/transport.hpp"
 
 #include <functional>
 #include <string>
@@ -28,6 +29,19 @@ struct BridgeAnswer {
     Kind kind;
     std::string body;
 };
+
+// The status code that carries an answer of `kind` to the page script.
+inline int answer_status(BridgeAnswer::Kind kind) {
+    switch (kind) {
+    case BridgeAnswer::Kind::resolved:
+        return transport::status_resolved;
+    case BridgeAnswer::Kind::rejected:
+        return transport::status_rejected;
+    case BridgeAnswer::Kind::dropped:
+        break;
+    }
+    return transport::status_dropped;
+}
 
 // The origin class of an engine-reported origin: only the shell's own origin is "own".
 RequestOrigin classify_origin(std::string_view engine_origin);

@@ -73,18 +73,6 @@ constexpr const char* window_label_key = "truss-window-label";
 // The user message that carries a request from the web-process extension, and its reply.
 constexpr const char* extension_message_name = "truss-ipc";
 
-int status_of(BridgeAnswer::Kind kind) {
-    switch (kind) {
-    case BridgeAnswer::Kind::resolved:
-        return transport::status_resolved;
-    case BridgeAnswer::Kind::rejected:
-        return transport::status_rejected;
-    case BridgeAnswer::Kind::dropped:
-        break;
-    }
-    return transport::status_dropped;
-}
-
 std::string_view window_label(WebKitWebView* view) {
     const auto* label = view != nullptr
                             ? static_cast<const char*>(g_object_get_data(G_OBJECT(view), window_label_key))
@@ -115,7 +103,7 @@ gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpoint
     }
     webkit_user_message_send_reply(
         message, webkit_user_message_new(extension_message_name,
-                                         g_variant_new("(is)", status_of(answer.kind), answer.body.c_str())));
+                                         g_variant_new("(is)", answer_status(answer.kind), answer.body.c_str())));
     return TRUE;
 }
 
@@ -135,7 +123,7 @@ void on_bridge_request(WebKitURISchemeRequest* request, gpointer data) {
     const BridgeAnswer answer = environment->bridge(
         TransportRequest{origin != nullptr ? std::string_view(origin) : std::string_view(), body, oversized,
                          window_label(webkit_uri_scheme_request_get_web_view(request))});
-    finish(request, status_of(answer.kind),
+    finish(request, answer_status(answer.kind),
            answer.kind == BridgeAnswer::Kind::dropped ? "text/plain" : "application/json", answer.body, true);
 }
 

@@ -134,7 +134,8 @@ class Callback<Interface, Function, HRESULT (STDMETHODCALLTYPE Interface::*)(Arg
     : public ComObject<Interface> {
   public:
     explicit Callback(Function function) : function_(std::move(function)) {}
-    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return function_(args...); }
+    // No exception may unwind into the engine's frames: one that escapes ends the process here.
+    HRESULT STDMETHODCALLTYPE Invoke(Args... args) noexcept override { return function_(args...); }
 
   private:
     Function function_;

@@ -90,6 +90,9 @@ HRESULT serve_transport(ICoreWebView2* view, ICoreWebView2Environment* engine, c
             if (sender == nullptr || args == nullptr) {
                 return E_POINTER;
             }
+            if (!served->bridge) {
+                return S_OK;
+            }
             // The origin is the engine's record of the sending document, never what the page wrote.
             CoTaskString source;
             const std::string origin =

@@ -91,18 +91,6 @@ std::string json_string(std::string_view text) {
     return out;
 }
 
-int status_of(BridgeAnswer::Kind kind) {
-    switch (kind) {
-    case BridgeAnswer::Kind::resolved:
-        return transport::status_resolved;
-    case BridgeAnswer::Kind::rejected:
-        return transport::status_rejected;
-    case BridgeAnswer::Kind::dropped:
-        break;
-    }
-    return transport::status_dropped;
-}
-
 } // namespace
 
 std::string origin_of(std::string_view address) {
@@ -214,7 +202,7 @@ std::optional<std::string> web_message_answer(std::string_view id, const BridgeA
     if (answer.kind == BridgeAnswer::Kind::dropped) {
         return std::nullopt;
     }
-    return std::string(id) + " " + std::to_string(status_of(answer.kind)) + " " + answer.body;
+    return std::string(id) + " " + std::to_string(answer_status(answer.kind)) + " " + answer.body;
 }
 
 std::optional<std::string> own_origin_path(std::string_view address, std::string_view origin) {
