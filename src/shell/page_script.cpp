@@ -24,6 +24,11 @@ constexpr std::string_view page_template = R"js((function () {
   const Custom = CustomEvent;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
+  // Taken now, so that the page's own requests still work after its code replaces them.
+  const call = Function.prototype.call;
+  const indexOf = call.bind(String.prototype.indexOf);
+  const slice = call.bind(String.prototype.slice);
+  const dispatch = call.bind(doc.dispatchEvent);
   const requestType = @REQUEST@, answerType = @ANSWER@, readyType = @READY@, invalid = @INVALID@;
   const pending = { __proto__: null };
   const waiting = { __proto__: null };
@@ -37,7 +42,7 @@ constexpr std::string_view page_template = R"js((function () {
     const outer = current;
     current = id;
     try {
-      return !doc.dispatchEvent(new Custom(requestType, { __proto__: null, detail: detail, cancelable: true }));
+      return !dispatch(doc, new Custom(requestType, { __proto__: null, detail: detail, cancelable: true }));
     } finally {
       current = outer;
     }
@@ -47,21 +52,21 @@ constexpr std::string_view page_template = R"js((function () {
   doc.addEventListener(answerType, function (event) {
     const answer = event.detail;
     if (typeof answer !== "string") { return; }
-    const first = answer.indexOf("|");
-    const second = answer.indexOf("|", first + 1);
+    const first = indexOf(answer, "|");
+    const second = indexOf(answer, "|", first + 1);
     if (first < 0 || second < 0) { return; }
-    const id = first === 0 ? current : +answer.slice(0, first);
+    const id = first === 0 ? current : +slice(answer, 0, first);
     const settle = id === null ? undefined : pending[id];
     if (settle === undefined) { return; }
     delete pending[id];
     let value;
     try {
-      value = parse(answer.slice(second + 1));
+      value = parse(slice(answer, second + 1));
     } catch (error) {
       settle.reject(describe(error));
       return;
     }
-    if (answer.slice(first + 1, second) === "1") { settle.resolve(value); } else { settle.reject(value); }
+    if (slice(answer, first + 1, second) === "1") { settle.resolve(value); } else { settle.reject(value); }
   });
   doc.addEventListener(readyType, function () {
     for (; oldest < next; ++oldest) {
@@ -109,12 +114,18 @@ constexpr std::string_view bridge_template = R"js((function () {
   try { delete globalThis.__truss_post__; } catch (ignored) { /* a transport that cannot go stays unreachable */ }
   const doc = document;
   const Custom = CustomEvent;
+  // Where the engine has no world of the shell's own, this half shares the page's: every method it
+  // calls on a text that holds the key is taken now, before any page script can replace it.
+  const call = Function.prototype.call;
+  const indexOf = call.bind(String.prototype.indexOf);
+  const charCodeAt = call.bind(String.prototype.charCodeAt);
+  const exec = call.bind(RegExp.prototype.exec);
+  const dispatch = call.bind(doc.dispatchEvent);
   const send = fetch.bind(window);
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const isArray = Array.isArray;
   const encode = encodeURIComponent;
-  const encoder = new TextEncoder();
   const requestType = @REQUEST@, answerType = @ANSWER@, readyType = @READY@;
   const endpoint = @ENDPOINT@, invalid = @INVALID@, limit = @LIMIT@;
   const resolved = @RESOLVED@, rejected = @REJECTED@, dropped = @DROPPED@;
@@ -124,21 +135,29 @@ constexpr std::string_view bridge_template = R"js((function () {
   // of backslashes is an escaped backslash and is stepped over.
   const escapes = /\\\\|\\ud[89a-f]/g;
   function holdsLoneSurrogate(text) {
-    if (text.indexOf("\\u") < 0) { return false; }
+    if (indexOf(text, "\\u") < 0) { return false; }
     escapes.lastIndex = 0;
-    for (let found = escapes.exec(text); found !== null; found = escapes.exec(text)) {
+    for (let found = exec(escapes, text); found !== null; found = exec(escapes, text)) {
       if (found[0].length > 2) { return true; }
     }
     return false;
   }
+  // The text's length in UTF-8; it holds no lone surrogate by now.
   function tooLarge(text) {
     if (text.length > limit) { return true; }
-    return text.length * 3 > limit && encoder.encode(text).length > limit;
+    if (text.length * 3 <= limit) { return false; }
+    let bytes = 0;
+    for (let i = 0; i < text.length; ++i) {
+      const unit = charCodeAt(text, i);
+      if (unit < 0x80) { bytes += 1; } else if (unit < 0x800) { bytes += 2; }
+      else if (unit >= 0xd800 && unit <= 0xdbff) { bytes += 4; ++i; } else { bytes += 3; }
+    }
+    return bytes > limit;
   }
   function describe(error) { return error instanceof Error ? error.message : String(error); }
   // `json` is the answer's value as JSON text.
   function answer(id, ok, json) {
-    doc.dispatchEvent(new Custom(answerType, { detail: (id === null ? "" : id) + (ok ? "|1|" : "|0|") + json }));
+    dispatch(doc, new Custom(answerType, { detail: (id === null ? "" : id) + (ok ? "|1|" : "|0|") + json }));
   }
   function refuse(id, text) { answer(id, false, stringify(text)); }
   // The bridge answers with JSON text; anything else is the transport's own failure.
@@ -198,7 +217,7 @@ constexpr std::string_view bridge_template = R"js((function () {
     }
     carry(id, command, body);
   });
-  doc.dispatchEvent(new Custom(readyType));
+  dispatch(doc, new Custom(readyType));
 })();
 )js";
 

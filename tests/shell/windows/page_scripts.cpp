@@ -1,5 +1,5 @@
 // Prints the scripts a Windows view places into every document, in their order, as one JSON object
-// {"transport": ..., "page": ...}, with the key given as the bridge's.
+// {"transport": ..., "bridge": ..., "page": ...}, with the key given as the bridge's.
 #include "shell/page_script.hpp"
 #include "shell/windows/web_message.hpp"
 
@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     }
     const nlohmann::json scripts = {
         {"transport", tressival::shell::windows_backend::page_transport_script()},
-        {"page", tressival::shell::render_page_script(argv[1])},
+        {"bridge", tressival::shell::render_bridge_script(argv[1])},
+        {"page", tressival::shell::render_page_script()},
     };
     std::puts(scripts.dump().c_str());
     return 0;

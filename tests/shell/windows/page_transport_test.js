@@ -1,6 +1,6 @@
 // The page side of the Windows bridge, run in a fresh script realm per case with a stand-in for the
-// engine's window.chrome.webview: the transport's half, then the shell's page script, as a view adds
-// them. Run: node page_transport_test.js <page_scripts program>
+// engine's window.chrome.webview and the document's events: the transport's half, the bridge's half
+// with the key, then the shell's page script, as a view adds them. Run: node page_transport_test.js <page_scripts program>
 "use strict";
 const assert = require("assert");
 const { execFileSync } = require("child_process");
@@ -30,7 +30,11 @@ function documentWith({ top = true, webview = true } = {}) {
       },
     };
   }
+  window.document = new EventTarget();
+  window.CustomEvent = CustomEvent;
+  window.TextEncoder = TextEncoder;
   vm.runInContext(scripts.transport, context);
+  vm.runInContext(scripts.bridge, context);
   vm.runInContext(scripts.page, context);
   return {
     window, posted, fetched,
@@ -47,6 +51,11 @@ function track(promise) {
   return tracked;
 }
 
+// Lets the jobs that a request's delivery waits on run.
+function flush() {
+  return new Promise((resolve) => setImmediate(resolve));
+}
+
 // The state of a tracked promise once the pending jobs have run.
 async function settled(tracked) {
   await new Promise((resolve) => setImmediate(resolve));
@@ -58,6 +67,7 @@ const cases = {
     const page = documentWith();
     const first = page.invoke("greet", { name: "x" });
     const second = page.invoke("plugin:window|close");
+    await flush();
     assert.strictEqual(page.posted.length, 2);
     const [id1, ...rest1] = page.posted[0].split(" ");
     const body = JSON.parse(rest1.join(" "));
@@ -109,6 +119,7 @@ const cases = {
       window.chrome.webview.postMessage = note("postMessage");
     `);
     const call = page.invoke("greet", { a: 1 });
+    await flush();
     assert.strictEqual(page.posted.length, 1);
     assert.ok(page.posted[0].includes(KEY));
     page.answer('1 200 {"ok":true}');
