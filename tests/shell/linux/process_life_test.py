@@ -251,7 +251,7 @@ class StreamsTest(LifeTestCase):
               "thread 'main' failed at src/startup/context_build_thread.cpp:"]),
             ("build step", CONFIG["program"], {"DISPLAY": None, "GDK_BACKEND": "x11"},
              ["error while running truss application: "]),
-            ("set-up", CONFIG["program"], {"XDG_DATA_HOME": blocked}, []),
+            ("set-up", CONFIG["program"], {"XDG_DATA_HOME": blocked}, ["Failed to setup app: "]),
         )
         for road, program, env, failed_writes in roads:
             with self.subTest(road=road):
