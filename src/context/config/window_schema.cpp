@@ -108,7 +108,11 @@ Read<Url> read_url(const json& value) {
     }
     auto url = parse_url(value.get_ref<const std::string&>());
     if (!url) {
-        return unexpected(Mismatch{"expected an absolute URL (" + url.error().debug_description() + ")"});
+        // The URL's own description ends with its whole text; a reason shows outside input cut short.
+        const UrlError& error = url.error();
+        std::string reason = error.debug_description();
+        reason.resize(reason.size() - quoted_text(error.input).size());
+        return unexpected(Mismatch{"expected an absolute URL (" + reason + quoted_excerpt(error.input) + ")"});
     }
     return std::move(*url);
 }

@@ -65,8 +65,8 @@ std::optional<std::string_view> type_by_extension(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     const std::string_view name = path.substr(slash == std::string_view::npos ? 0 : slash + 1);
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) {
-        return std::nullopt; // no extension ("notes", ".profile")
+    if (dot == std::string_view::npos) {
+        return std::nullopt; // no extension ("notes")
     }
     const std::string extension = lower(name.substr(dot + 1));
     for (const auto& [known, type] : types) {
