@@ -65,9 +65,13 @@ std::uint64_t sip_hash_2_4(HashSeeds seeds, std::string_view bytes) {
 std::size_t SeededHash<std::filesystem::path>::operator()(const std::filesystem::path& key) const {
     // A zero byte never occurs inside a path element, so it keeps "ab" + "c" apart from "a" + "bc".
     std::string elements;
+    // The native form is hashed as it is: bytes on Linux, UTF-16 units on Windows, with one zero unit
+    // after each element.
+    using Unit = std::filesystem::path::value_type;
     for (const auto& element : key) {
-        elements.append(element.native());
-        elements.push_back('\0');
+        const auto& native = element.native();
+        elements.append(reinterpret_cast<const char*>(native.data()), native.size() * sizeof(Unit));
+        elements.append(sizeof(Unit), '\0');
     }
     return static_cast<std::size_t>(sip_hash_1_3(seeds_, elements));
 }
