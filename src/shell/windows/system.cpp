@@ -1,6 +1,8 @@
 // The shell's system services on Windows.
 #include "shell/platform.hpp"
 
+#include "runtime/standard_error.hpp"
+
 #include "shell/windows/com.hpp"
 #include "shell/windows/win32_support.hpp"
 
@@ -65,6 +67,11 @@ std::vector<std::string> command_line() {
     }
     LocalFree(arguments);
     return out;
+}
+
+void write_error_stream(std::string_view text) {
+    // A stream that is missing or whose reader has gone drops the text; nothing else can be done.
+    (void)runtime::write_stderr(text);
 }
 
 } // namespace platform

@@ -31,7 +31,7 @@ std::string shown(const StartLocation& location) {
         return "external " + external->url.text();
     }
     if (const auto* path = std::get_if<ApplicationPath>(&location)) {
-        return "application path " + path->path.native();
+        return "application path " + path->path.string();
     }
     return "custom scheme " + std::get<CustomSchemeUrl>(location).url.text();
 }

@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
         return permissions::decide_command_access(*authority, name, request);
     };
     const InvokeKey key = InvokeKey::generate();
-    AppManager manager(std::move(settings), key, render_page_script(key.text()), CommandHandler{},
-                       &write_stderr_line);
+    AppManager manager(std::move(settings), key, render_page_script(), render_bridge_script(key.text()),
+                       CommandHandler{}, &write_stderr_line);
     manager.state().manage<ChannelDataQueue>();
     const auto no_settings = [](std::string_view) { return nlohmann::json(); };
     for (std::string_view name : builtin_plugin_names) {
@@ -140,7 +140,8 @@ int main(int argc, char** argv) {
 
     const ViewEnvironment environment{
         .profile_identifier = identifier,
-        .start_scripts = {render_page_script(key.text())},
+        .start_scripts = {render_page_script()},
+        .bridge_script = render_bridge_script(key.text()),
         .bridge = [&manager](const TransportRequest& request) { return manager.handle_request(request); },
         .own_origin = [](std::string_view path) -> Result<OwnOriginAnswer, std::string> {
             say("own origin asked: " + std::string(path));

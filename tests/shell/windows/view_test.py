@@ -130,14 +130,18 @@ class ViewTest(ViewTestCase):
         self.assertEqual(run.events("filter"), [{"event": "filter", "uri": "http://truss.localhost/*", "context": 0}])
         self.assertEqual(run.events("navigate"), [{"event": "navigate", "uri": REMOTE}])
         # Every script is in place before the navigation, and each was added only once the one
-        # before it was: the transport's half first, then the page script with this start's key.
+        # before it was: the transport's half first, then the bridge's half with this start's key, then
+        # the page script, which holds no key.
         scripts = run.events("script")
-        self.assertEqual(len(scripts), 2)
+        self.assertEqual(len(scripts), 3)
         self.assertIn("__truss_post__", scripts[0]["text"])
         self.assertIn("chrome.webview", scripts[0]["text"])
         self.assertIn(run.key, scripts[1]["text"])
+        self.assertNotIn(run.key, scripts[2]["text"])
+        self.assertIn("__TRUSS__", scripts[2]["text"])
         order = [(r["event"], r.get("index")) for r in run.records if r["event"] in ("script", "script-ready", "navigate")]
-        self.assertEqual(order, [("script", 0), ("script-ready", 0), ("script", 1), ("script-ready", 1), ("navigate", None)])
+        self.assertEqual(order, [("script", 0), ("script-ready", 0), ("script", 1), ("script-ready", 1),
+                                 ("script", 2), ("script-ready", 2), ("navigate", None)])
         self.assertEqual(names[-1], "close")
 
     def test_the_profile_folder(self):
