@@ -305,6 +305,42 @@ std::string property(IUri* uri, HRESULT (STDMETHODCALLTYPE IUri::*get)(BSTR*)) {
     return text;
 }
 
+// RFC 3986, section 5.2.4: the system's parser removes dot segments only from the paths of the schemes
+// it knows, so they are removed here for every path (a path without any is left as it is).
+void pop_last_segment(std::string& output) {
+    const std::size_t slash = output.rfind('/');
+    output.erase(slash == std::string::npos ? 0 : slash);
+}
+
+std::string remove_dot_segments(std::string_view input) {
+    std::string output;
+    while (!input.empty()) {
+        if (input.starts_with("../")) {
+            input.remove_prefix(3);
+        } else if (input.starts_with("./")) {
+            input.remove_prefix(2);
+        } else if (input.starts_with("/./")) {
+            input.remove_prefix(2);
+        } else if (input == "/.") {
+            input = "/";
+        } else if (input.starts_with("/../")) {
+            input.remove_prefix(3);
+            pop_last_segment(output);
+        } else if (input == "/..") {
+            input = "/";
+            pop_last_segment(output);
+        } else if (input == "." || input == "..") {
+            input = {};
+        } else {
+            const std::size_t end = input.find('/', input.front() == '/' ? 1 : 0);
+            const std::size_t length = end == std::string_view::npos ? input.size() : end;
+            output.append(input.substr(0, length));
+            input.remove_prefix(length);
+        }
+    }
+    return output;
+}
+
 } // namespace
 
 Result<Url, UrlError> parse_url(std::string_view input) {
@@ -382,7 +418,7 @@ Result<Url, UrlError> parse_url(std::string_view input) {
     }
     url.port_ = port;
 
-    std::string path = normal_escapes(property(uri.operator->(), &IUri::GetPath));
+    std::string path = remove_dot_segments(normal_escapes(property(uri.operator->(), &IUri::GetPath)));
     if (layout->path.empty() && !special) {
         path.clear(); // the system gives every hierarchical URI a "/"
     } else if (path.empty() && special) {
@@ -402,6 +438,10 @@ Result<Url, UrlError> parse_url(std::string_view input) {
             text +=
                 ":" + std::string(input.substr(layout->port->begin, layout->port->end - layout->port->begin));
         }
+    } else if (path.starts_with("//")) {
+        // Without an authority a path may not begin with "//", or the text would read as one with the
+        // path's first segment for its host. The "/." in front keeps it a path.
+        text += "/.";
     }
     text += path;
     // An empty query or fragment ("https://a.com/?") is kept, as the text wrote it.
